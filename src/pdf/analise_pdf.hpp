@@ -1,0 +1,51 @@
+#pragma once
+
+// What the page learns of a PDF before working with it: whether it is a PDF at all,
+// encrypted, signed, and declared PDF/A in its XMP metadata.
+
+#include <set>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "comum/resultado.hpp"
+#include "pdf/qpdf.hpp"
+
+namespace zavel::pdf {
+
+struct ResultadoAnalisePdf {
+  bool valido = false;
+  bool encriptado = false;
+  bool assinado = false;
+  bool pdfa = false;
+
+  bool operator==(const ResultadoAnalisePdf&) const = default;
+};
+
+// Keys always in the order valido, encriptado, assinado, pdfa.
+nlohmann::ordered_json para_json(const ResultadoAnalisePdf& r);
+
+// The only error is Base64 that does not decode; bytes that are no PDF answer all false.
+Resultado<ResultadoAnalisePdf> analisar_pdf_base64(const std::string& base64);
+
+// The same on bytes already decoded.
+ResultadoAnalisePdf analisar_pdf_bytes(std::string bytes);
+
+using ReferenciasVisitadas = std::set<QPDFObjGen>;
+
+// True when some object of the document is, or holds, a signature field (`FT` /Sig) or a
+// signature dictionary (`Type` /Sig with non-null `ByteRange` and `Contents`).
+bool documento_assinado(QPDF& documento);
+
+// The walk from one object: references are followed once each (recorded in `visitados`),
+// arrays and dictionaries entered, stream dictionaries not. It keeps its own list of
+// pending objects, so long reference chains do not grow the machine stack.
+bool procurar_assinatura(QPDF& documento, QPDFObjectHandle objeto, ReferenciasVisitadas& visitados);
+
+// The null object, or a reference that leads to null or to no object.
+bool objeto_pdf_nulo(QPDF& documento, QPDFObjectHandle objeto);
+
+// The catalog's `Metadata` stream, decoded, holds "pdfaid:part".
+bool declara_pdfa(QPDF& documento);
+
+}  // namespace zavel::pdf

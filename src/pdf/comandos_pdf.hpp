@@ -1,0 +1,16 @@
+#pragma once
+
+// Bodies of the PDF commands, callable without any window.
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "comum/resultado.hpp"
+
+namespace zavel::pdf {
+
+// analisar_pdf { base64 }: the analysis answer as JSON.
+Resultado<nlohmann::ordered_json> comando_analisar_pdf(const std::string& base64);
+
+}  // namespace zavel::pdf

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "comum/resultado.hpp"
+#include "pdf/qpdf.hpp"
+
+namespace zavel::pdf {
+
+// A document loaded from bytes in memory; the bytes must outlive the object model, which
+// reads them lazily.
+struct DocumentoPdf {
+  std::shared_ptr<const std::string> bytes;
+  std::shared_ptr<QPDF> qpdf;
+};
+
+// Loads the bytes with qpdf's warnings kept off the standard error stream (they remain
+// available through QPDF::getWarnings). The error is the library's own text.
+Resultado<DocumentoPdf> carregar_pdf_de_bytes(std::string bytes, const std::string& nome);
+
+// True when the failure of a load is a wrong or missing password.
+bool erro_de_senha(const QPDFExc& e);
+
+}  // namespace zavel::pdf

@@ -1,0 +1,65 @@
+#include "pdf/gravar_pdf.hpp"
+
+#include <exception>
+#include <optional>
+
+namespace zavel::pdf {
+namespace {
+
+std::string hex(const std::string& bytes) {
+  static constexpr char kDigitos[] = "0123456789abcdef";
+  std::string saida;
+  saida.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    saida += kDigitos[c >> 4];
+    saida += kDigitos[c & 0x0f];
+  }
+  return saida;
+}
+
+// The second identifier the document holds, when its `ID` is a pair of strings.
+std::optional<std::string> segundo_identificador(QPDF& qpdf) {
+  auto id = qpdf.getTrailer().getKey("/ID");
+  if (!id.isArray() || id.getArrayNItems() != 2) return std::nullopt;
+  auto segundo = id.getArrayItem(1);
+  if (!segundo.isString()) return std::nullopt;
+  return segundo.getStringValue();
+}
+
+// QPDFWriter keeps the first identifier but always generates the second. Put the
+// document's own back: the same number of hex digits in the last trailer written, so no
+// offset moves.
+void repor_segundo_identificador(std::string& pdf, const std::string& segundo) {
+  const std::string digitos = hex(segundo);
+  const auto id = pdf.rfind("/ID [<");
+  if (id == std::string::npos) return;
+  const auto fim_primeiro = pdf.find('>', id);
+  if (fim_primeiro == std::string::npos || pdf.compare(fim_primeiro + 1, 1, "<") != 0) return;
+  const auto inicio = fim_primeiro + 2;
+  const auto fim = pdf.find('>', inicio);
+  if (fim == std::string::npos || fim - inicio != digitos.size()) return;
+  pdf.replace(inicio, digitos.size(), digitos);
+}
+
+}  // namespace
+
+Resultado<std::string> gravar_pdf_em_bytes(QPDF& qpdf) {
+  try {
+    QPDFWriter escritor(qpdf);
+    escritor.setOutputMemory();
+    escritor.setObjectStreamMode(qpdf_o_generate);
+    escritor.setNewlineBeforeEndstream(true);
+    escritor.setCompressStreams(false);
+    escritor.setDecodeLevel(qpdf_dl_none);
+    escritor.setPreserveEncryption(false);
+    escritor.write();
+    auto buffer = escritor.getBufferSharedPointer();
+    std::string pdf(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+    if (auto segundo = segundo_identificador(qpdf)) repor_segundo_identificador(pdf, *segundo);
+    return pdf;
+  } catch (const std::exception& e) {
+    return falha(e.what());
+  }
+}
+
+}  // namespace zavel::pdf

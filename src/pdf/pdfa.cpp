@@ -1,0 +1,182 @@
+#include "pdf/pdfa.hpp"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+
+#include "comum/contadores.hpp"
+#include "comum/relogio.hpp"
+#include "pdf/objetos_novos.hpp"
+#include "pdf/texto_pdf.hpp"
+
+namespace zavel::pdf {
+namespace {
+
+constexpr char kErroRelogio[] = "second time provided was later than self";
+constexpr char kCondicaoSaida[] = "sRGB IEC61966-2.1";
+
+QPDFObjectHandle nome(const char* n) { return QPDFObjectHandle::newName(n); }
+
+Resultado<std::int64_t> ler_relogio_desde_1970() {
+  const std::int64_t ns = ler_relogio_ns();
+  if (ns < 0) return falha(kErroRelogio);
+  return ns;
+}
+
+std::string juntar(const std::vector<std::string>& partes, std::string_view separador) {
+  std::string saida;
+  for (std::size_t i = 0; i < partes.size(); ++i) {
+    if (i) saida += separador;
+    saida += partes[i];
+  }
+  return saida;
+}
+
+// Two 16-byte file identifiers: the clock in nanoseconds since 1970 as a big-endian 128-bit
+// number with the counter mixed into its low half, then its bytewise complement.
+std::array<std::string, 2> identificadores(std::uint64_t ns, std::uint64_t contador) {
+  const std::uint64_t alto = 0;  // the clock's 64-bit reading leaves the high half empty
+  const std::uint64_t baixo = ns ^ contador;
+  std::string primeiro(16, '\0');
+  for (int i = 0; i < 8; ++i) {
+    primeiro[i] = static_cast<char>(alto >> (56 - 8 * i));
+    primeiro[8 + i] = static_cast<char>(baixo >> (56 - 8 * i));
+  }
+  std::string segundo = primeiro;
+  for (char& c : segundo) c = static_cast<char>(~static_cast<unsigned char>(c));
+  return {primeiro, segundo};
+}
+
+}  // namespace
+
+std::string escapar_xml(std::string_view texto) {
+  std::string saida;
+  saida.reserve(texto.size());
+  for (char c : texto) {
+    switch (c) {
+      case '&': saida += "&amp;"; break;
+      case '<': saida += "&lt;"; break;
+      case '>': saida += "&gt;"; break;
+      case '"': saida += "&quot;"; break;
+      case '\'': saida += "&apos;"; break;
+      default: saida += c;
+    }
+  }
+  return saida;
+}
+
+void preencher_markinfo(QPDFObjectHandle dicionario) {
+  dicionario.replaceKey("/Marked", QPDFObjectHandle::newBool(true));
+}
+
+Resultado<DatasPdfa> datas_do_relogio() {
+  auto ns = ler_relogio_desde_1970();
+  if (!ns) return ns.erro_como_valor();
+  using namespace std::chrono;
+  const sys_seconds instante{seconds{*ns / 1'000'000'000}};
+  const auto dia = floor<days>(instante);
+  const year_month_day data{dia};
+  const hh_mm_ss hora{instante - dia};
+  char xmp[40];
+  std::snprintf(xmp, sizeof xmp, "%04d-%02u-%02uT%02d:%02d:%02lldZ", static_cast<int>(data.year()),
+                static_cast<unsigned>(data.month()), static_cast<unsigned>(data.day()),
+                static_cast<int>(hora.hours().count()), static_cast<int>(hora.minutes().count()),
+                static_cast<long long>(hora.seconds().count()));
+  std::string pdf = "D:";
+  for (const char* p = xmp; *p && *p != 'Z'; ++p) {
+    if (*p != '-' && *p != 'T' && *p != ':') pdf += *p;
+  }
+  return DatasPdfa{xmp, pdf};
+}
+
+std::string pacote_xmp(const Metadados& m, const std::string& data_xmp) {
+  std::string x;
+  x += "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>";
+  x += "<x:xmpmeta xmlns:x='adobe:ns:meta/'>";
+  x += "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>";
+  x += "<rdf:Description rdf:about='' xmlns:pdfaid='http://www.aiim.org/pdfa/ns/id/' "
+       "pdfaid:part='2' pdfaid:conformance='B' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+       "xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>";
+  x += "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>" + escapar_xml(m.titulo) +
+       "</rdf:li></rdf:Alt></dc:title>";
+  x += "<dc:creator><rdf:Seq><rdf:li>" + escapar_xml(m.autor) + "</rdf:li></rdf:Seq></dc:creator>";
+  x += "<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>" + escapar_xml(m.assunto) +
+       "</rdf:li></rdf:Alt></dc:description>";
+  x += "<dc:subject><rdf:Bag>";
+  for (const auto& palavra : m.palavrasChave) x += "<rdf:li>" + escapar_xml(palavra) + "</rdf:li>";
+  x += "</rdf:Bag></dc:subject>";
+  x += "<xmp:CreateDate>" + data_xmp + "</xmp:CreateDate>";
+  x += "<pdf:Producer>zavel</pdf:Producer>";
+  x += "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
+  return x;
+}
+
+Resultado<void> aplicar_pdfa(QPDF& documento, const Metadados& m) {
+  try {
+    // 1. Colour profile.
+    auto dict_perfil = QPDFObjectHandle::newDictionary();
+    dict_perfil.replaceKey("/N", QPDFObjectHandle::newInteger(3));
+    dict_perfil.replaceKey("/Alternate", nome("/DeviceRGB"));
+    auto perfil = adicionar_stream(
+        documento, dict_perfil,
+        std::string(reinterpret_cast<const char*>(PERFIL_SRGB_EMBUTIDO.data()),
+                    PERFIL_SRGB_EMBUTIDO.size()));
+    if (!perfil) return perfil.erro_como_valor();
+
+    // 2. Output intent.
+    auto intencao = QPDFObjectHandle::newDictionary();
+    intencao.replaceKey("/Type", nome("/OutputIntent"));
+    intencao.replaceKey("/S", nome("/GTS_PDFA1"));
+    intencao.replaceKey("/OutputConditionIdentifier", texto_pdf(kCondicaoSaida));
+    intencao.replaceKey("/Info", texto_pdf(kCondicaoSaida));
+    intencao.replaceKey("/DestOutputProfile", *perfil);
+    intencao = adicionar_objeto(documento, intencao);
+
+    // 3. Dates.
+    auto datas = datas_do_relogio();
+    if (!datas) return datas.erro_como_valor();
+
+    // 4 and 5. XMP packet in a metadata stream.
+    auto dict_xmp = QPDFObjectHandle::newDictionary();
+    dict_xmp.replaceKey("/Type", nome("/Metadata"));
+    dict_xmp.replaceKey("/Subtype", nome("/XML"));
+    auto metadados = adicionar_stream(documento, dict_xmp, pacote_xmp(m, datas->xmp));
+    if (!metadados) return metadados.erro_como_valor();
+
+    // 6. Document information.
+    auto info = QPDFObjectHandle::newDictionary();
+    info.replaceKey("/Title", texto_pdf(m.titulo));
+    info.replaceKey("/Author", texto_pdf(m.autor));
+    info.replaceKey("/Subject", texto_pdf(m.assunto));
+    info.replaceKey("/Keywords", texto_pdf(juntar(m.palavrasChave, ", ")));
+    info.replaceKey("/Creator", texto_pdf(m.criador));
+    info.replaceKey("/Producer", texto_pdf("zavel"));
+    info.replaceKey("/CreationDate", texto_pdf(datas->pdf));
+    info = adicionar_objeto(documento, info);
+    documento.getTrailer().replaceKey("/Info", info);
+
+    // 7. File identifier.
+    auto ns = ler_relogio_desde_1970();
+    if (!ns) return ns.erro_como_valor();
+    const auto ids = identificadores(static_cast<std::uint64_t>(*ns), tomar_valor(CONTADOR_EXPORTACOES));
+    documento.getTrailer().replaceKey(
+        "/ID", QPDFObjectHandle::newArray({QPDFObjectHandle::newString(ids[0]),
+                                           QPDFObjectHandle::newString(ids[1])}));
+
+    // 8. Catalog.
+    auto catalogo = documento.getRoot();
+    catalogo.replaceKey("/Lang", texto_pdf(m.idioma));
+    catalogo.replaceKey("/Metadata", *metadados);
+    catalogo.replaceKey("/OutputIntents", QPDFObjectHandle::newArray({intencao}));
+    catalogo.replaceKey("/PageMode", nome("/UseOutlines"));
+    auto marcacao = QPDFObjectHandle::newDictionary();
+    preencher_markinfo(marcacao);
+    catalogo.replaceKey("/MarkInfo", marcacao);
+  } catch (const std::exception& e) {
+    return falha(e.what());
+  }
+  return {};
+}
+
+}  // namespace zavel::pdf

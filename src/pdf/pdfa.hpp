@@ -1,0 +1,40 @@
+#pragma once
+
+// The last step before a document is saved as PDF/A-2b: output intent with the embedded
+// sRGB profile, XMP metadata, document information, file identifier and catalog entries.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "comum/resultado.hpp"
+#include "pdf/metadados.hpp"
+#include "pdf/qpdf.hpp"
+
+namespace zavel::recursos {
+// The published sRGB IEC61966-2.1 profile (3,144 bytes), compiled into the program.
+extern const std::span<const std::uint8_t> PERFIL_SRGB_EMBUTIDO;
+}  // namespace zavel::recursos
+
+namespace zavel::pdf {
+
+using recursos::PERFIL_SRGB_EMBUTIDO;
+
+// Changes the document in place. After an error it may hold some of the additions already:
+// the caller discards it.
+Resultado<void> aplicar_pdfa(QPDF& documento, const Metadados& metadados);
+
+std::string escapar_xml(std::string_view texto);
+
+void preencher_markinfo(QPDFObjectHandle dicionario);
+
+// Pieces exposed for the written-piece packet and for tests.
+struct DatasPdfa {
+  std::string xmp;  // 2026-03-05T09:04:07Z
+  std::string pdf;  // D:20260305090407
+};
+Resultado<DatasPdfa> datas_do_relogio();
+std::string pacote_xmp(const Metadados& metadados, const std::string& data_xmp);
+
+}  // namespace zavel::pdf
