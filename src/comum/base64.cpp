@@ -35,10 +35,9 @@ std::string codificar_base64(std::string_view bytes) {
   std::size_t escrito = 0;
   for (std::size_t i = 0; i < bytes.size(); i += kFatia) {
     const std::size_t n = std::min(kFatia, bytes.size() - i);
-    escrito += static_cast<std::size_t>(
-        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(saida.data() + escrito),
-                        reinterpret_cast<const unsigned char*>(bytes.data() + i),
-                        static_cast<int>(n)));
+    escrito += static_cast<std::size_t>(EVP_EncodeBlock(
+        reinterpret_cast<unsigned char*>(saida.data() + escrito),
+        reinterpret_cast<const unsigned char*>(bytes.data() + i), static_cast<int>(n)));
   }
   saida.resize(escrito);
   return saida;

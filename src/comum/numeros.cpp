@@ -17,7 +17,11 @@ std::string formatar(F valor) {
 
 }  // namespace
 
-std::string formatar_decimal(double valor) { return formatar(valor); }
-std::string formatar_decimal(float valor) { return formatar(valor); }
+std::string formatar_decimal(double valor) {
+  return formatar(valor);
+}
+std::string formatar_decimal(float valor) {
+  return formatar(valor);
+}
 
 }  // namespace zavel

@@ -29,6 +29,8 @@ RelogioFixo::RelogioFixo(std::int64_t ns_desde_1970) {
   fixado.store(true);
 }
 
-RelogioFixo::~RelogioFixo() { fixado.store(false); }
+RelogioFixo::~RelogioFixo() {
+  fixado.store(false);
+}
 
 }  // namespace zavel

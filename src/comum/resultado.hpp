@@ -12,7 +12,9 @@ struct Erro {
   std::string mensagem;
 };
 
-inline Erro falha(std::string mensagem) { return Erro{std::move(mensagem)}; }
+inline Erro falha(std::string mensagem) {
+  return Erro{std::move(mensagem)};
+}
 
 template <class T>
 class [[nodiscard]] Resultado {

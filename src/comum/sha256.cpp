@@ -19,7 +19,9 @@ Sha256::Sha256() : estado_(new Estado) {
   }
 }
 
-Sha256::~Sha256() { delete estado_; }
+Sha256::~Sha256() {
+  delete estado_;
+}
 
 void Sha256::acrescentar(std::string_view bytes) {
   EVP_DigestUpdate(estado_->ctx.get(), bytes.data(), bytes.size());

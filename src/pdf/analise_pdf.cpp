@@ -1,8 +1,7 @@
 #include "pdf/analise_pdf.hpp"
 
-#include <qpdf/Pipeline.hh>
-
 #include <exception>
+#include <qpdf/Pipeline.hh>
 #include <vector>
 
 #include "comum/base64.hpp"

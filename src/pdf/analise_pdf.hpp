@@ -3,10 +3,9 @@
 // What the page learns of a PDF before working with it: whether it is a PDF at all,
 // encrypted, signed, and declared PDF/A in its XMP metadata.
 
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "comum/resultado.hpp"
 #include "pdf/qpdf.hpp"

@@ -2,9 +2,8 @@
 
 // Bodies of the PDF commands, callable without any window.
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "comum/resultado.hpp"
 

@@ -17,6 +17,8 @@ Resultado<DocumentoPdf> carregar_pdf_de_bytes(std::string bytes, const std::stri
   return doc;
 }
 
-bool erro_de_senha(const QPDFExc& e) { return e.getErrorCode() == qpdf_e_password; }
+bool erro_de_senha(const QPDFExc& e) {
+  return e.getErrorCode() == qpdf_e_password;
+}
 
 }  // namespace zavel::pdf

@@ -38,7 +38,7 @@ Resultado<void> definir_conteudo_stream(QPDFObjectHandle stream, std::string con
 }
 
 Resultado<QPDFObjectHandle> adicionar_stream(QPDF& qpdf, QPDFObjectHandle dicionario,
-                                            std::string conteudo) {
+                                             std::string conteudo) {
   auto stream = qpdf.newStream();  // takes the next object number
   auto dict = stream.getDict();
   for (const auto& chave : dicionario.getKeys()) dict.replaceKey(chave, dicionario.getKey(chave));

@@ -15,7 +15,7 @@ QPDFObjectHandle adicionar_objeto(QPDF& qpdf, QPDFObjectHandle objeto);
 // A new stream whose dictionary holds `dicionario`'s keys and whose content is `conteudo`,
 // stored by the compression rule (see definir_conteudo_stream).
 Resultado<QPDFObjectHandle> adicionar_stream(QPDF& qpdf, QPDFObjectHandle dicionario,
-                                            std::string conteudo);
+                                             std::string conteudo);
 
 // The stream compression rule: a stream without `Filter` is deflated (zlib format) and gets
 // `Filter` /FlateDecode only when that saves more than 19 bytes; otherwise it keeps its plain

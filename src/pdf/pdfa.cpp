@@ -16,7 +16,9 @@ namespace {
 constexpr char kErroRelogio[] = "second time provided was later than self";
 constexpr char kCondicaoSaida[] = "sRGB IEC61966-2.1";
 
-QPDFObjectHandle nome(const char* n) { return QPDFObjectHandle::newName(n); }
+QPDFObjectHandle nome(const char* n) {
+  return QPDFObjectHandle::newName(n);
+}
 
 Resultado<std::int64_t> ler_relogio_desde_1970() {
   const std::int64_t ns = ler_relogio_ns();
@@ -55,12 +57,23 @@ std::string escapar_xml(std::string_view texto) {
   saida.reserve(texto.size());
   for (char c : texto) {
     switch (c) {
-      case '&': saida += "&amp;"; break;
-      case '<': saida += "&lt;"; break;
-      case '>': saida += "&gt;"; break;
-      case '"': saida += "&quot;"; break;
-      case '\'': saida += "&apos;"; break;
-      default: saida += c;
+      case '&':
+        saida += "&amp;";
+        break;
+      case '<':
+        saida += "&lt;";
+        break;
+      case '>':
+        saida += "&gt;";
+        break;
+      case '"':
+        saida += "&quot;";
+        break;
+      case '\'':
+        saida += "&apos;";
+        break;
+      default:
+        saida += c;
     }
   }
   return saida;
@@ -118,10 +131,10 @@ Resultado<void> aplicar_pdfa(QPDF& documento, const Metadados& m) {
     auto dict_perfil = QPDFObjectHandle::newDictionary();
     dict_perfil.replaceKey("/N", QPDFObjectHandle::newInteger(3));
     dict_perfil.replaceKey("/Alternate", nome("/DeviceRGB"));
-    auto perfil = adicionar_stream(
-        documento, dict_perfil,
-        std::string(reinterpret_cast<const char*>(PERFIL_SRGB_EMBUTIDO.data()),
-                    PERFIL_SRGB_EMBUTIDO.size()));
+    auto perfil =
+        adicionar_stream(documento, dict_perfil,
+                         std::string(reinterpret_cast<const char*>(PERFIL_SRGB_EMBUTIDO.data()),
+                                     PERFIL_SRGB_EMBUTIDO.size()));
     if (!perfil) return perfil.erro_como_valor();
 
     // 2. Output intent.
@@ -159,10 +172,11 @@ Resultado<void> aplicar_pdfa(QPDF& documento, const Metadados& m) {
     // 7. File identifier.
     auto ns = ler_relogio_desde_1970();
     if (!ns) return ns.erro_como_valor();
-    const auto ids = identificadores(static_cast<std::uint64_t>(*ns), tomar_valor(CONTADOR_EXPORTACOES));
+    const auto ids =
+        identificadores(static_cast<std::uint64_t>(*ns), tomar_valor(CONTADOR_EXPORTACOES));
     documento.getTrailer().replaceKey(
-        "/ID", QPDFObjectHandle::newArray({QPDFObjectHandle::newString(ids[0]),
-                                           QPDFObjectHandle::newString(ids[1])}));
+        "/ID", QPDFObjectHandle::newArray(
+                   {QPDFObjectHandle::newString(ids[0]), QPDFObjectHandle::newString(ids[1])}));
 
     // 8. Catalog.
     auto catalogo = documento.getRoot();

@@ -1,0 +1,22 @@
+#pragma once
+
+// Wall time and peak resident memory, for the plain benchmark programs.
+
+#include <sys/resource.h>
+
+#include <chrono>
+
+namespace zavel::bench {
+
+inline double segundos_desde(std::chrono::steady_clock::time_point inicio) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+}
+
+// Peak resident set of the process so far, in MiB.
+inline double memoria_maxima_mib() {
+  rusage uso{};
+  getrusage(RUSAGE_SELF, &uso);
+  return static_cast<double>(uso.ru_maxrss) / 1024.0;
+}
+
+}  // namespace zavel::bench

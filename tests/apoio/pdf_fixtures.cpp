@@ -1,0 +1,98 @@
+#include "apoio/pdf_fixtures.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace zavel::teste {
+
+std::string pdf_de_objetos(const std::vector<std::string>& objetos, const std::string& trailer) {
+  std::string pdf = "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n";
+  std::vector<std::size_t> posicoes;
+  for (std::size_t i = 0; i < objetos.size(); ++i) {
+    posicoes.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objetos[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objetos.size() + 1) + "\n0000000000 65535 f \n";
+  for (auto p : posicoes) {
+    char linha[32];
+    std::snprintf(linha, sizeof linha, "%010zu 00000 n \n", p);
+    pdf += linha;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objetos.size() + 1) + " " + trailer +
+         " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+std::string pdf_simples(int paginas) {
+  std::vector<std::string> objetos = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  std::string kids;
+  for (int i = 0; i < paginas; ++i) {
+    const int numero = static_cast<int>(objetos.size()) + 1;
+    objetos.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595.28 841.89] >>");
+    kids += std::to_string(numero) + " 0 R ";
+  }
+  objetos[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(paginas) + " >>";
+  return pdf_de_objetos(objetos, "/Root 1 0 R");
+}
+
+namespace {
+
+// One folder per test process, removed when the process ends.
+struct PastaTemporaria {
+  std::filesystem::path caminho =
+      std::filesystem::temp_directory_path() / ("zavel-testes-" + std::to_string(::getpid()));
+  ~PastaTemporaria() {
+    std::error_code ignorado;
+    std::filesystem::remove_all(caminho, ignorado);
+  }
+};
+
+const std::filesystem::path& pasta_temporaria() {
+  static PastaTemporaria pasta;
+  std::filesystem::create_directories(pasta.caminho);
+  return pasta.caminho;
+}
+
+}  // namespace
+
+std::string gravar_temporario(const std::string& bytes, const std::string& nome) {
+  const auto& pasta = pasta_temporaria();
+  const auto caminho = (pasta / nome).string();
+  std::ofstream(caminho, std::ios::binary) << bytes;
+  return caminho;
+}
+
+SaidaComando executar(const std::string& comando) {
+  SaidaComando r;
+  std::unique_ptr<FILE, int (*)(FILE*)> tubo(popen((comando + " 2>&1").c_str(), "r"), &pclose);
+  if (!tubo) return r;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, tubo.get())) > 0) r.saida.append(buffer, n);
+  const int estado = pclose(tubo.release());
+  r.estado = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+  return r;
+}
+
+std::string campo_pdfinfo(const std::string& saida, const std::string& campo) {
+  const std::string chave = campo + ":";
+  std::size_t p = 0;
+  while (p < saida.size()) {
+    const auto fim = std::min(saida.find('\n', p), saida.size());
+    if (saida.compare(p, chave.size(), chave) == 0) {
+      auto valor = saida.substr(p + chave.size(), fim - p - chave.size());
+      valor.erase(0, valor.find_first_not_of(' '));
+      return valor;
+    }
+    p = fim + 1;
+  }
+  return "";
+}
+
+}  // namespace zavel::teste

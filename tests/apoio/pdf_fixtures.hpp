@@ -1,0 +1,29 @@
+#pragma once
+
+// Small PDFs built in the tests, and the independent command-line readers that check them.
+
+#include <string>
+#include <vector>
+
+namespace zavel::teste {
+
+// A classic PDF whose object n (from 1) has the body objetos[n-1], with a correct
+// cross-reference table; `trailer` holds the trailer's keys (Size is added).
+std::string pdf_de_objetos(const std::vector<std::string>& objetos, const std::string& trailer);
+
+// A valid document with `paginas` empty A4 pages.
+std::string pdf_simples(int paginas = 1);
+
+// Writes bytes to a new file under the test's temporary folder and returns its path.
+std::string gravar_temporario(const std::string& bytes, const std::string& nome);
+
+struct SaidaComando {
+  int estado = -1;
+  std::string saida;  // standard output and error together
+};
+SaidaComando executar(const std::string& comando);
+
+// The value of one "Campo:   valor" line of pdfinfo's output, without the padding.
+std::string campo_pdfinfo(const std::string& saida, const std::string& campo);
+
+}  // namespace zavel::teste

@@ -1,0 +1,47 @@
+#include "pdf/gravar_pdf.hpp"
+
+#include <gtest/gtest.h>
+
+#include "apoio/pdf_fixtures.hpp"
+#include "pdf/documento_pdf.hpp"
+#include "pdf/objetos_novos.hpp"
+#include "pdf/texto_pdf.hpp"
+
+namespace zavel::pdf {
+namespace {
+
+TEST(GravarPdf, QuebraDeLinhaAntesDeEndstreamEStreamsComoEstaoEmMemoria) {
+  auto doc = carregar_pdf_de_bytes(teste::pdf_simples(), "simples");
+  ASSERT_TRUE(doc.ok());
+  QPDF& q = *doc->qpdf;
+  // An uncompressed stream without a final line break stays uncompressed.
+  auto s = adicionar_stream(q, QPDFObjectHandle::newDictionary(), "BT ET");
+  ASSERT_TRUE(s.ok());
+  q.getRoot().replaceKey("/Teste", *s);
+  auto bytes = gravar_pdf_em_bytes(q);
+  ASSERT_TRUE(bytes.ok());
+  EXPECT_NE(bytes->find("stream\nBT ET\nendstream"), std::string::npos);
+  for (auto p = bytes->find("endstream"); p != std::string::npos;
+       p = bytes->find("endstream", p + 1)) {
+    EXPECT_TRUE((*bytes)[p - 1] == '\n' || (*bytes)[p - 1] == '\r') << p;
+  }
+}
+
+TEST(GravarPdf, TextoPdfAsciiOuUtf16) {
+  EXPECT_EQ(bytes_texto_pdf("abc"), "abc");
+  EXPECT_EQ(bytes_texto_pdf(""), "");
+  EXPECT_EQ(bytes_texto_pdf("é"), std::string("\xFE\xFF\x00\xE9", 4));
+  EXPECT_EQ(bytes_texto_pdf("€"), std::string("\xFE\xFF\x20\xAC", 4));
+  EXPECT_EQ(bytes_texto_pdf("😀"), std::string("\xFE\xFF\xD8\x3D\xDE\x00", 6));
+}
+
+TEST(GravarPdf, NovoObjetoFicaComOMaiorNumeroMaisUm) {
+  auto doc = carregar_pdf_de_bytes(
+      teste::pdf_de_objetos({"<< /Type /Catalog >>", "1", "2"}, "/Root 1 0 R"), "tres");
+  ASSERT_TRUE(doc.ok());
+  auto novo = adicionar_objeto(*doc->qpdf, QPDFObjectHandle::newInteger(9));
+  EXPECT_EQ(novo.getObjGen(), QPDFObjGen(4, 0));
+}
+
+}  // namespace
+}  // namespace zavel::pdf
