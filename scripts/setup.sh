@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev
   libqpdf-dev qpdf
-  libharfbuzz-dev libfontconfig-dev
+  libharfbuzz-dev libfontconfig-dev libglib2.0-dev
   libssl-dev zlib1g-dev
   nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

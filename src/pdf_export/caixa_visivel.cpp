@@ -1,0 +1,85 @@
+#include "pdf_export/caixa_visivel.hpp"
+
+#include <cstdlib>
+#include <string>
+
+namespace zavel::pdf_export {
+namespace {
+
+// qpdf reads a missing key, a broken reference or a wrong type as null instead of failing;
+// these are the texts for those readings.
+std::string descrever(QPDFObjectHandle objeto) {
+  if (objeto.isIndirect()) return "object " + objeto.getObjGen().unparse(' ') + " R";
+  return "object";
+}
+
+std::string texto_nao_dicionario(QPDFObjectHandle objeto) {
+  return descrever(objeto) + " is not a dictionary (" + objeto.getTypeName() + ")";
+}
+
+}  // namespace
+
+double CaixaVisivel::largura_exibida() const {
+  return rotacao == 90 || rotacao == 270 ? y2 - y1 : x2 - x1;
+}
+
+double CaixaVisivel::altura_exibida() const {
+  return rotacao == 90 || rotacao == 270 ? x2 - x1 : y2 - y1;
+}
+
+Ponto mapear_ponto_exibido(const CaixaVisivel& c, double px, double py) {
+  switch (c.rotacao) {
+    case 90:
+      return {c.x2 - py, c.y1 + px};
+    case 180:
+      return {c.x2 - px, c.y2 - py};
+    case 270:
+      return {c.x1 + py, c.y2 - px};
+    default:
+      return {c.x1 + px, c.y1 + py};
+  }
+}
+
+Resultado<double> numero_de_objeto(QPDFObjectHandle objeto) {
+  if (!objeto.isIndirect()) {
+    if (objeto.isInteger()) return static_cast<double>(objeto.getIntValue());
+    if (objeto.isReal())
+      return static_cast<double>(std::strtof(objeto.getRealValue().c_str(), nullptr));
+  }
+  return falha("Coordenada numérica inválida no PDF");
+}
+
+Resultado<QPDFObjectHandle> resolver_dicionario(QPDF&, QPDFObjectHandle objeto) {
+  if (objeto.isIndirect()) {
+    if (!objeto.isDictionary()) return falha(texto_nao_dicionario(objeto));
+    return objeto.shallowCopy();
+  }
+  if (objeto.isDictionary()) return objeto.shallowCopy();
+  return falha("Era esperado um dicionário PDF");
+}
+
+Resultado<CaixaVisivel> caixa_visivel_pagina(QPDF& documento, QPDFObjGen id) {
+  auto pagina = documento.getObjectByObjGen(id);
+  if (!pagina.isDictionary()) return falha(texto_nao_dicionario(pagina));
+  const char* chave = pagina.hasKey("/CropBox") ? "/CropBox" : "/MediaBox";
+  if (!pagina.hasKey(chave)) return falha("dictionary has no key /MediaBox");
+  auto caixa = pagina.getKey(chave);
+  if (!caixa.isArray()) {
+    return falha(descrever(caixa) + " is not an array (" + caixa.getTypeName() + ")");
+  }
+  if (caixa.getArrayNItems() != 4) return falha("MediaBox inválida");
+
+  CaixaVisivel c;
+  auto rotacao = pagina.getKey("/Rotate");
+  if (rotacao.isInteger())
+    c.rotacao = static_cast<int>(((rotacao.getIntValue() % 360) + 360) % 360);
+  double* valores[] = {&c.x1, &c.y1, &c.x2, &c.y2};
+  for (int i = 0; i < 4; ++i) {
+    auto v = numero_de_objeto(caixa.getArrayItem(i));
+    if (!v) return v.erro_como_valor();
+    *valores[i] = *v;
+  }
+  return c;
+}
+
+}  // namespace zavel::pdf_export

@@ -1,0 +1,102 @@
+#include "pdf_export/colocacao_carimbo.hpp"
+
+#include <algorithm>
+
+#include "comum/numeros.hpp"
+#include "comum/texto_unicode.hpp"
+#include "pdf_export/texto_carimbo.hpp"
+
+namespace zavel::pdf_export {
+namespace {
+
+constexpr char kNaoCabe[] =
+    "O carimbo não cabe na caixa visível com a margem de segurança de 10 mm";
+
+std::string n(double v) {
+  return formatar_decimal(v);
+}
+
+}  // namespace
+
+std::optional<Alinhamento> ler_alinhamento(const std::string& alinhamento) {
+  const auto a = minusculas_unicode(alinhamento);
+  if (a == "esquerda" || a == "left") return Alinhamento::esquerda;
+  if (a == "centro" || a == "center" || a == "centrado") return Alinhamento::centro;
+  if (a == "direita" || a == "right") return Alinhamento::direita;
+  return std::nullopt;
+}
+
+double limitar_margem_seguranca(double valor, double limite) {
+  return std::min(std::max(valor, MARGEM_SEGURANCA_MM), limite);
+}
+
+Resultado<ColocacaoCarimbo> colocar_carimbo(const CaixaVisivel& caixa, const PedidoCarimbo& p,
+                                            const FonteCarimbo& fonte) {
+  const double m = MARGEM_SEGURANCA_MM;
+  const double Wmm = caixa.largura_exibida() / PT_POR_MM;
+  const double Hmm = caixa.altura_exibida() / PT_POR_MM;
+  const double largura_pt = largura_texto_carimbo(p.texto, p.tamanhoPt, fonte);
+  const double w = largura_pt / PT_POR_MM;
+  const double A = ((std::max(fonte.ascent, 0.0) * p.tamanhoPt) / fonte.unidades) / PT_POR_MM;
+  const double D = ((-std::min(fonte.descent, 0.0) * p.tamanhoPt) / fonte.unidades) / PT_POR_MM;
+
+  if (w + 2 * m > Wmm || A + D + 2 * m > Hmm) return falha(kNaoCabe);
+  const auto alinhamento = ler_alinhamento(p.alinhamento);
+  if (!alinhamento) return falha("Alinhamento desconhecido: " + p.alinhamento);
+
+  const double L = std::max((Wmm - m) - w, m);
+  double x = 0;
+  double b = 0;
+  if (*alinhamento != Alinhamento::direita) {
+    const double xk = *alinhamento == Alinhamento::esquerda ? p.xMm : (w * -0.5) + p.xMm;
+    x = std::min(L, std::max(m, xk));
+    const double h = std::max((Hmm - m) - A, D + m);
+    b = std::min(h, std::max(D + m, Hmm - (Hmm - p.yMm)));
+  } else {
+    x = std::max((Wmm - std::min(L, std::max(m, p.xMm))) - w, m);
+    const auto ancora = p.ancora ? minusculas_unicode(*p.ancora) : std::string();
+    if (ancora == "rodape") {
+      b = limitar_margem_seguranca(p.yMm, std::max((Hmm - m) - D, m)) + D;
+    } else if (ancora == "margem") {
+      b = (Hmm - limitar_margem_seguranca(p.yMm, std::max((Hmm - m) - A, m))) - A;
+    } else {
+      b = Hmm - std::min(std::max((Hmm - m) - A, m), std::max(m, p.yMm));
+    }
+  }
+  const double t = Hmm - b;
+  return ColocacaoCarimbo{x * PT_POR_MM, (Hmm - t) * PT_POR_MM, largura_pt};
+}
+
+Matriz matriz_exibicao(const CaixaVisivel& c) {
+  switch (c.rotacao) {
+    case 90:
+      return {0, 1, -1, 0, c.x2, c.y1};
+    case 180:
+      return {-1, 0, 0, -1, c.x2, c.y2};
+    case 270:
+      return {0, -1, 1, 0, c.x1, c.y2};
+    default:
+      return {1, 0, 0, 1, c.x1, c.y1};
+  }
+}
+
+std::string conteudo_carimbo(const CaixaVisivel& caixa, const ColocacaoCarimbo& col,
+                             const PedidoCarimbo& p) {
+  std::string s = "q\n";
+  if (caixa.rotacao != 0 || caixa.x1 != 0 || caixa.y1 != 0) {
+    const auto m = matriz_exibicao(caixa);
+    s +=
+        n(m.a) + " " + n(m.b) + " " + n(m.c) + " " + n(m.d) + " " + n(m.e) + " " + n(m.f) + " cm\n";
+  }
+  s += "1 1 1 rg\n";
+  s += n(col.px - FOLGA_CARIMBO_PT) + " " + n(col.py - FOLGA_CARIMBO_PT) + " " +
+       n(col.largura_pt + FOLGA_CARIMBO_DUPLA_PT) + " " + n(p.tamanhoPt + FOLGA_CARIMBO_DUPLA_PT) +
+       " re f\n";
+  s += "0 0 0 rg\nBT\n/FCarimbo " + n(p.tamanhoPt) + " Tf\n";
+  s += n(col.px) + " " + n(col.py) + " Td\n(";
+  for (unsigned char byte : texto_windows_1252(p.texto)) s += escapar_texto_pdf(byte);
+  s += ") Tj\nET\nQ\n";
+  return s;
+}
+
+}  // namespace zavel::pdf_export

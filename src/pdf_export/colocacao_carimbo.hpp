@@ -1,0 +1,59 @@
+#pragma once
+
+// Where a stamp goes on its page and the content stream that draws it.
+
+#include <optional>
+#include <string>
+
+#include "comum/resultado.hpp"
+#include "pdf_export/caixa_visivel.hpp"
+#include "pdf_export/fonte_carimbo.hpp"
+
+namespace zavel::pdf_export {
+
+inline constexpr double MARGEM_SEGURANCA_MM = 10;
+inline constexpr double FOLGA_CARIMBO_PT = 5.669291338582678;         // 2 mm
+inline constexpr double FOLGA_CARIMBO_DUPLA_PT = 11.338582677165356;  // 4 mm
+
+enum class Alinhamento { esquerda, centro, direita };
+
+// "esquerda"/"left", "centro"/"center"/"centrado", "direita"/"right", in any letter case.
+std::optional<Alinhamento> ler_alinhamento(const std::string& alinhamento);
+
+// The value clamped into [MARGEM_SEGURANCA_MM, limite].
+double limitar_margem_seguranca(double valor, double limite);
+
+// What the placement needs of a stamp.
+struct PedidoCarimbo {
+  std::string texto;
+  double xMm = 0;
+  double yMm = 0;
+  double tamanhoPt = 0;
+  std::string alinhamento;
+  std::optional<std::string> ancora;
+};
+
+// The text's start point in displayed points from the displayed box's lower-left corner,
+// with the text's width in points.
+struct ColocacaoCarimbo {
+  double px = 0;
+  double py = 0;
+  double largura_pt = 0;
+};
+
+// The fit test and the alignment come first; their errors are the bare texts (the caller
+// puts the page in front).
+Resultado<ColocacaoCarimbo> colocar_carimbo(const CaixaVisivel& caixa, const PedidoCarimbo& pedido,
+                                            const FonteCarimbo& fonte);
+
+// The matrix that maps displayed coordinates onto the page: a b c d e f.
+struct Matriz {
+  double a, b, c, d, e, f;
+};
+Matriz matriz_exibicao(const CaixaVisivel& caixa);
+
+// The content stream that draws the white box and the text in /FCarimbo.
+std::string conteudo_carimbo(const CaixaVisivel& caixa, const ColocacaoCarimbo& colocacao,
+                             const PedidoCarimbo& pedido);
+
+}  // namespace zavel::pdf_export

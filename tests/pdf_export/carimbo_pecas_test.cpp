@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "apoio/pdf_fixtures.hpp"
+#include "comum/numeros.hpp"
+#include "pdf/documento_pdf.hpp"
+#include "pdf_export/caixa_visivel.hpp"
+#include "pdf_export/colocacao_carimbo.hpp"
+#include "pdf_export/texto_carimbo.hpp"
+
+namespace zavel::pdf_export {
+namespace {
+
+CaixaVisivel caixa(double x1, double y1, double x2, double y2, int r) {
+  return {x1, y1, x2, y2, r};
+}
+
+PedidoCarimbo pedido(std::string texto, double x, double y, std::string alinhamento,
+                     std::optional<std::string> ancora = std::nullopt) {
+  return PedidoCarimbo{std::move(texto), x, y, 10, std::move(alinhamento), std::move(ancora)};
+}
+
+std::string linha_matriz(const CaixaVisivel& c) {
+  auto col = colocar_carimbo(c, pedido("x", 20, 20, "left"), FONTE_CARIMBO_HELVETICA);
+  EXPECT_TRUE(col.ok());
+  const auto s = conteudo_carimbo(c, *col, pedido("x", 20, 20, "left"));
+  const auto fim = s.find(" cm\n");
+  return fim == std::string::npos ? "" : s.substr(2, fim + 4 - 2);
+}
+
+TEST(CaixaVisivel, RotacaoECaixaDaPagina) {
+  struct Caso {
+    std::string pagina;
+    std::string erro;
+    CaixaVisivel esperada;
+  };
+  const Caso casos[] = {
+      {"<< /MediaBox [0 0 595 842] /Rotate 90 >>", "", caixa(0, 0, 595, 842, 90)},
+      {"<< /MediaBox [0 0 595 842] /Rotate -90 >>", "", caixa(0, 0, 595, 842, 270)},
+      {"<< /MediaBox [0 0 595 842] /Rotate 450 >>", "", caixa(0, 0, 595, 842, 90)},
+      {"<< /MediaBox [0 0 595 842] /Rotate 90.0 >>", "", caixa(0, 0, 595, 842, 0)},
+      {"<< /MediaBox [0 0 595 842] /Rotate 45 >>", "", caixa(0, 0, 595, 842, 45)},
+      {"<< /MediaBox [0 0 595 842] /CropBox [10 10 585 832] >>", "", caixa(10, 10, 585, 832, 0)},
+      {"<< /MediaBox [0 0 595.28 841.89] >>", "",
+       caixa(0, 0, 595.280029296875, 841.8900146484375, 0)},
+      {"<< /MediaBox [595 842 0 0] >>", "", caixa(595, 842, 0, 0, 0)},
+      {"<< /MediaBox 5 0 R >>", "", caixa(0, 0, 100, 200, 0)},
+      {"<< /CropBox [0 0 1] /MediaBox [0 0 595 842] >>", "MediaBox inválida", {}},
+      {"<< /MediaBox [0 0 595 842 1] >>", "MediaBox inválida", {}},
+      {"<< /MediaBox [0 0 (a) 842] >>", "Coordenada numérica inválida no PDF", {}},
+      {"<< /MediaBox [0 0 5 0 R 842] >>", "Coordenada numérica inválida no PDF", {}},
+      {"<< /Type /Page >>", "dictionary has no key /MediaBox", {}},
+      {"<< /MediaBox 9 0 R >>", "dictionary has no key /MediaBox", {}},
+      {"<< /MediaBox 6 0 R >>", "object 6 0 R is not an array (integer)", {}},
+      {"[1 2 3 4]", "object 4 0 R is not a dictionary (array)", {}},
+  };
+  for (const auto& c : casos) {
+    auto doc =
+        pdf::carregar_pdf_de_bytes(teste::pdf_de_objetos({"<< /Type /Catalog /Pages 2 0 R >>",
+                                                          "<< /Type /Pages /Kids [] /Count 0 >>",
+                                                          "1", c.pagina, "[0 0 100 200]", "7"},
+                                                         "/Root 1 0 R"),
+                                   "caixa");
+    ASSERT_TRUE(doc.ok()) << doc.erro();
+    auto r = caixa_visivel_pagina(*doc->qpdf, QPDFObjGen(4, 0));
+    if (!c.erro.empty()) {
+      ASSERT_FALSE(r.ok()) << c.pagina;
+      EXPECT_EQ(r.erro(), c.erro) << c.pagina;
+      continue;
+    }
+    ASSERT_TRUE(r.ok()) << c.pagina << ": " << r.erro();
+    EXPECT_EQ(r->x1, c.esperada.x1) << c.pagina;
+    EXPECT_EQ(r->y1, c.esperada.y1) << c.pagina;
+    EXPECT_EQ(r->x2, c.esperada.x2) << c.pagina;
+    EXPECT_EQ(r->y2, c.esperada.y2) << c.pagina;
+    EXPECT_EQ(r->rotacao, c.esperada.rotacao) << c.pagina;
+  }
+}
+
+TEST(CaixaVisivel, ResolverDicionarioDevolveUmaCopia) {
+  auto doc = pdf::carregar_pdf_de_bytes(
+      teste::pdf_de_objetos({"<< /Type /Catalog >>", "<< /A 1 >>", "[1]"}, "/Root 1 0 R"), "d");
+  ASSERT_TRUE(doc.ok());
+  QPDF& q = *doc->qpdf;
+  auto copia = resolver_dicionario(q, q.getObjectByID(2, 0));
+  ASSERT_TRUE(copia.ok());
+  copia->replaceKey("/B", QPDFObjectHandle::newInteger(2));
+  EXPECT_FALSE(q.getObjectByID(2, 0).hasKey("/B"));
+  EXPECT_FALSE(copia->isIndirect());
+  EXPECT_EQ(resolver_dicionario(q, QPDFObjectHandle::newInteger(3)).erro(),
+            "Era esperado um dicionário PDF");
+  EXPECT_FALSE(resolver_dicionario(q, q.getObjectByID(3, 0)).ok());
+}
+
+TEST(CaixaVisivel, MapeamentoPelaRotacao) {
+  // The displayed lower-left corner and the point (1, 2) from it, for each rotation.
+  const CaixaVisivel c0 = caixa(10, 10, 585, 832, 0);
+  EXPECT_EQ(mapear_ponto_exibido(c0, 1, 2).x, 11);
+  EXPECT_EQ(mapear_ponto_exibido(c0, 1, 2).y, 12);
+  const CaixaVisivel c90 = caixa(10, 10, 585, 832, 90);
+  EXPECT_EQ(mapear_ponto_exibido(c90, 1, 2).x, 583);
+  EXPECT_EQ(mapear_ponto_exibido(c90, 1, 2).y, 11);
+  const CaixaVisivel c180 = caixa(10, 10, 585, 832, 180);
+  EXPECT_EQ(mapear_ponto_exibido(c180, 1, 2).x, 584);
+  EXPECT_EQ(mapear_ponto_exibido(c180, 1, 2).y, 830);
+  const CaixaVisivel c270 = caixa(10, 10, 585, 832, 270);
+  EXPECT_EQ(mapear_ponto_exibido(c270, 1, 2).x, 12);
+  EXPECT_EQ(mapear_ponto_exibido(c270, 1, 2).y, 831);
+}
+
+TEST(TextoCarimbo, CodificacaoEEscape) {
+  EXPECT_EQ(codificar_windows_1252(U'A'), 'A');
+  EXPECT_EQ(codificar_windows_1252(U'\u20AC'), 0x80);
+  EXPECT_EQ(codificar_windows_1252(U'\u2013'), '-');
+  EXPECT_EQ(codificar_windows_1252(U'\u2014'), '-');
+  EXPECT_EQ(codificar_windows_1252(U'\u0178'), 0x9F);
+  EXPECT_EQ(codificar_windows_1252(U'\x7F'), '?');
+  EXPECT_EQ(codificar_windows_1252(U'\n'), '?');
+  EXPECT_EQ(codificar_windows_1252(U'\u6F22'), '?');
+  EXPECT_EQ(descodificar_windows_1252(0x80), U'\u20AC');
+  for (std::uint8_t semCaracter : {0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D, 0x96, 0x97}) {
+    EXPECT_EQ(descodificar_windows_1252(semCaracter), U'?') << +semCaracter;
+  }
+  std::string escapado;
+  for (unsigned char b : texto_windows_1252("(á)\\ – 漢")) escapado += escapar_texto_pdf(b);
+  EXPECT_EQ(escapado, "\\(\\341\\)\\\\ - ?");
+}
+
+TEST(ColocacaoCarimbo, LinhaDaMatrizPorRotacaoEOrigem) {
+  EXPECT_EQ(linha_matriz(caixa(0, 0, 595, 842, 0)), "");
+  EXPECT_EQ(linha_matriz(caixa(0, 0, 595, 842, 90)), "0 1 -1 0 595 0 cm\n");
+  EXPECT_EQ(linha_matriz(caixa(0, 0, 595, 842, 45)), "1 0 0 1 0 0 cm\n");
+  EXPECT_EQ(linha_matriz(caixa(10, 10, 585, 832, 0)), "1 0 0 1 10 10 cm\n");
+  EXPECT_EQ(linha_matriz(caixa(10, 10, 585, 832, 180)), "-1 0 0 -1 585 832 cm\n");
+  EXPECT_EQ(linha_matriz(caixa(10, 10, 585, 832, 90)), "0 1 -1 0 585 10 cm\n");
+  EXPECT_EQ(linha_matriz(caixa(10, 10, 585, 832, 270)), "0 -1 1 0 10 832 cm\n");
+}
+
+TEST(ColocacaoCarimbo, ConteudoCompleto) {
+  const auto c = caixa(0, 0, 595.2755905511812, 841.8897637795276, 0);
+  const auto p = PedidoCarimbo{"Doc (1)", 20, 30, 12, "esquerda", std::nullopt};
+  auto col = colocar_carimbo(c, p, FONTE_CARIMBO_HELVETICA);
+  ASSERT_TRUE(col.ok());
+  // D o c ( 1 ) at 556, the space at 278.
+  const double largura = col->largura_pt;
+  EXPECT_DOUBLE_EQ(largura, 3614 * 12 / 1000.0);
+  EXPECT_DOUBLE_EQ(col->px, 20 * PT_POR_MM);
+  EXPECT_DOUBLE_EQ(col->py, 30 * PT_POR_MM);
+  const auto f = [](double v) { return formatar_decimal(v); };
+  EXPECT_EQ(conteudo_carimbo(c, *col, p),
+            "q\n1 1 1 rg\n" + f(col->px - FOLGA_CARIMBO_PT) + " " + f(col->py - FOLGA_CARIMBO_PT) +
+                " " + f(largura + 11.338582677165356) +
+                " 23.338582677165356 re f\n0 0 0 rg\nBT\n/FCarimbo 12 Tf\n" + f(col->px) + " " +
+                f(col->py) + " Td\n(Doc \\(1\\)) Tj\nET\nQ\n");
+}
+
+TEST(ColocacaoCarimbo, TextoVazioDesenhaSoACaixaBranca) {
+  const auto c = caixa(0, 0, 595, 842, 0);
+  const auto p = pedido("", 20, 30, "left");
+  auto col = colocar_carimbo(c, p, FONTE_CARIMBO_HELVETICA);
+  ASSERT_TRUE(col.ok());
+  const auto s = conteudo_carimbo(c, *col, p);
+  EXPECT_NE(s.find(" 11.338582677165356 21.338582677165356 re f\n"), std::string::npos) << s;
+  EXPECT_NE(s.find("\n() Tj\n"), std::string::npos) << s;
+}
+
+TEST(ColocacaoCarimbo, AjusteNoLimiteDaMargem) {
+  // An empty text is 0 mm wide: a box exactly 20 mm wide fits, a hair narrower does not.
+  const auto p = pedido("", 0, 50, "left");
+  const double x2 = 20 * PT_POR_MM;
+  ASSERT_EQ(x2 / PT_POR_MM, 20.0);
+  EXPECT_TRUE(colocar_carimbo(caixa(0, 0, x2, 842, 0), p, FONTE_CARIMBO_HELVETICA).ok());
+  auto apertado =
+      colocar_carimbo(caixa(0, 0, std::nextafter(x2, 0.0), 842, 0), p, FONTE_CARIMBO_HELVETICA);
+  ASSERT_FALSE(apertado.ok());
+  EXPECT_EQ(apertado.erro(),
+            "O carimbo não cabe na caixa visível com a margem de segurança de 10 mm");
+  // The height counts the text's ascent and descent as well.
+  const double A_D = (718 + 207) * 10 / 1000.0 / PT_POR_MM;
+  EXPECT_TRUE(
+      colocar_carimbo(caixa(0, 0, 595, (A_D + 20.001) * PT_POR_MM, 0), p, FONTE_CARIMBO_HELVETICA)
+          .ok());
+  EXPECT_FALSE(
+      colocar_carimbo(caixa(0, 0, 595, (A_D + 19.999) * PT_POR_MM, 0), p, FONTE_CARIMBO_HELVETICA)
+          .ok());
+  // A quarter turn swaps the displayed width and height.
+  EXPECT_FALSE(
+      colocar_carimbo(caixa(0, 0, 595, x2, 90), pedido("a", 0, 0, "left"), FONTE_CARIMBO_HELVETICA)
+          .ok());
+}
+
+TEST(ColocacaoCarimbo, Alinhamentos) {
+  const auto c = caixa(0, 0, 595, 842, 0);
+  EXPECT_TRUE(colocar_carimbo(c, pedido("a", 20, 20, "DIREITA"), FONTE_CARIMBO_HELVETICA).ok());
+  EXPECT_TRUE(colocar_carimbo(c, pedido("a", 20, 20, "Centrado"), FONTE_CARIMBO_HELVETICA).ok());
+  auto r = colocar_carimbo(c, pedido("a", 20, 20, "middle"), FONTE_CARIMBO_HELVETICA);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.erro(), "Alinhamento desconhecido: middle");
+}
+
+TEST(ColocacaoCarimbo, PosicoesPorAlinhamentoEAncora) {
+  const auto c = caixa(0, 0, 595, 842, 0);
+  const double Wmm = 595 / PT_POR_MM;
+  const double Hmm = 842 / PT_POR_MM;
+  const auto& h = FONTE_CARIMBO_HELVETICA;
+  const double A = 718 * 10 / 1000.0 / PT_POR_MM;
+  const double D = 207 * 10 / 1000.0 / PT_POR_MM;
+  const auto em_mm = [&](const PedidoCarimbo& p) {
+    auto col = colocar_carimbo(c, p, h);
+    EXPECT_TRUE(col.ok());
+    return std::pair{col->px / PT_POR_MM, col->py / PT_POR_MM};
+  };
+  const double w = largura_texto_carimbo("Texto", 10, h) / PT_POR_MM;
+
+  // Left and centre: xMm to the start or middle, yMm the baseline's height; ancora ignored.
+  EXPECT_NEAR(em_mm(pedido("Texto", 30, 40, "left")).first, 30, 1e-9);
+  EXPECT_NEAR(em_mm(pedido("Texto", 30, 40, "left")).second, 40, 1e-9);
+  EXPECT_EQ(em_mm(pedido("Texto", 30, 40, "left", "rodape")),
+            em_mm(pedido("Texto", 30, 40, "left")));
+  EXPECT_NEAR(em_mm(pedido("Texto", 30, 40, "centro")).first, 30 - w / 2, 1e-9);
+  // Held 10 mm from every edge.
+  EXPECT_NEAR(em_mm(pedido("Texto", 0, 0, "left")).first, 10, 1e-9);
+  EXPECT_NEAR(em_mm(pedido("Texto", 0, 0, "left")).second, D + 10, 1e-9);
+  EXPECT_NEAR(em_mm(pedido("Texto", 1000, 1000, "left")).first, Wmm - 10 - w, 1e-9);
+  EXPECT_NEAR(em_mm(pedido("Texto", 1000, 1000, "left")).second, Hmm - 10 - A, 1e-9);
+
+  // Right, no anchor: xMm from the right edge to the text's end, yMm from the top down to
+  // the baseline; a huge yMm keeps the baseline 10 mm + A above the bottom.
+  auto r = em_mm(pedido("Texto", 0, 0, "right"));
+  EXPECT_NEAR(r.first + w, Wmm - 10, 1e-9);
+  EXPECT_NEAR(r.second, Hmm - 10, 1e-9);
+  EXPECT_NEAR(em_mm(pedido("Texto", 0, 1e6, "right")).second, 10 + A, 1e-9);
+  EXPECT_EQ(em_mm(pedido("Texto", 25, 60, "right", "outra")),
+            em_mm(pedido("Texto", 25, 60, "right")));
+  // rodape: yMm from the bottom up to the text's lowest point; margem: from the top to its top.
+  EXPECT_NEAR(em_mm(pedido("Texto", 25, 60, "right", "RODAPE")).second, 60 + D, 1e-9);
+  EXPECT_NEAR(em_mm(pedido("Texto", 25, 60, "right", "margem")).second, Hmm - 60 - A, 1e-9);
+  EXPECT_NEAR(em_mm(pedido("Texto", 25, 60, "right")).first + w, Wmm - 25, 1e-9);
+}
+
+}  // namespace
+}  // namespace zavel::pdf_export
