@@ -30,7 +30,7 @@ double limitar_margem_seguranca(double valor, double limite) {
   return std::min(std::max(valor, MARGEM_SEGURANCA_MM), limite);
 }
 
-Resultado<ColocacaoCarimbo> colocar_carimbo(const CaixaVisivel& caixa, const PedidoCarimbo& p,
+Resultado<ColocacaoCarimbo> colocar_carimbo(const CaixaVisivel& caixa, const Carimbo& p,
                                             const FonteCarimbo& fonte) {
   const double m = MARGEM_SEGURANCA_MM;
   const double Wmm = caixa.largura_exibida() / PT_POR_MM;
@@ -81,7 +81,7 @@ Matriz matriz_exibicao(const CaixaVisivel& c) {
 }
 
 std::string conteudo_carimbo(const CaixaVisivel& caixa, const ColocacaoCarimbo& col,
-                             const PedidoCarimbo& p) {
+                             const Carimbo& p) {
   std::string s = "q\n";
   if (caixa.rotacao != 0 || caixa.x1 != 0 || caixa.y1 != 0) {
     const auto m = matriz_exibicao(caixa);

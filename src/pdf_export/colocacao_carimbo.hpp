@@ -8,6 +8,7 @@
 #include "comum/resultado.hpp"
 #include "pdf_export/caixa_visivel.hpp"
 #include "pdf_export/fonte_carimbo.hpp"
+#include "pdf_export/manifesto.hpp"
 
 namespace zavel::pdf_export {
 
@@ -23,16 +24,6 @@ std::optional<Alinhamento> ler_alinhamento(const std::string& alinhamento);
 // The value clamped into [MARGEM_SEGURANCA_MM, limite].
 double limitar_margem_seguranca(double valor, double limite);
 
-// What the placement needs of a stamp.
-struct PedidoCarimbo {
-  std::string texto;
-  double xMm = 0;
-  double yMm = 0;
-  double tamanhoPt = 0;
-  std::string alinhamento;
-  std::optional<std::string> ancora;
-};
-
 // The text's start point in displayed points from the displayed box's lower-left corner,
 // with the text's width in points.
 struct ColocacaoCarimbo {
@@ -43,7 +34,7 @@ struct ColocacaoCarimbo {
 
 // The fit test and the alignment come first; their errors are the bare texts (the caller
 // puts the page in front).
-Resultado<ColocacaoCarimbo> colocar_carimbo(const CaixaVisivel& caixa, const PedidoCarimbo& pedido,
+Resultado<ColocacaoCarimbo> colocar_carimbo(const CaixaVisivel& caixa, const Carimbo& pedido,
                                             const FonteCarimbo& fonte);
 
 // The matrix that maps displayed coordinates onto the page: a b c d e f.
@@ -54,6 +45,6 @@ Matriz matriz_exibicao(const CaixaVisivel& caixa);
 
 // The content stream that draws the white box and the text in /FCarimbo.
 std::string conteudo_carimbo(const CaixaVisivel& caixa, const ColocacaoCarimbo& colocacao,
-                             const PedidoCarimbo& pedido);
+                             const Carimbo& pedido);
 
 }  // namespace zavel::pdf_export

@@ -16,9 +16,16 @@ CaixaVisivel caixa(double x1, double y1, double x2, double y2, int r) {
   return {x1, y1, x2, y2, r};
 }
 
-PedidoCarimbo pedido(std::string texto, double x, double y, std::string alinhamento,
-                     std::optional<std::string> ancora = std::nullopt) {
-  return PedidoCarimbo{std::move(texto), x, y, 10, std::move(alinhamento), std::move(ancora)};
+Carimbo pedido(std::string texto, double x, double y, std::string alinhamento,
+               std::optional<std::string> ancora = std::nullopt, double tamanho = 10) {
+  Carimbo c;
+  c.texto = std::move(texto);
+  c.xMm = x;
+  c.yMm = y;
+  c.tamanhoPt = tamanho;
+  c.alinhamento = std::move(alinhamento);
+  c.ancora = std::move(ancora);
+  return c;
 }
 
 std::string linha_matriz(const CaixaVisivel& c) {
@@ -139,7 +146,7 @@ TEST(ColocacaoCarimbo, LinhaDaMatrizPorRotacaoEOrigem) {
 
 TEST(ColocacaoCarimbo, ConteudoCompleto) {
   const auto c = caixa(0, 0, 595.2755905511812, 841.8897637795276, 0);
-  const auto p = PedidoCarimbo{"Doc (1)", 20, 30, 12, "esquerda", std::nullopt};
+  const auto p = pedido("Doc (1)", 20, 30, "esquerda", std::nullopt, 12);
   auto col = colocar_carimbo(c, p, FONTE_CARIMBO_HELVETICA);
   ASSERT_TRUE(col.ok());
   // D o c ( 1 ) at 556, the space at 278.
@@ -206,7 +213,7 @@ TEST(ColocacaoCarimbo, PosicoesPorAlinhamentoEAncora) {
   const auto& h = FONTE_CARIMBO_HELVETICA;
   const double A = 718 * 10 / 1000.0 / PT_POR_MM;
   const double D = 207 * 10 / 1000.0 / PT_POR_MM;
-  const auto em_mm = [&](const PedidoCarimbo& p) {
+  const auto em_mm = [&](const Carimbo& p) {
     auto col = colocar_carimbo(c, p, h);
     EXPECT_TRUE(col.ok());
     return std::pair{col->px / PT_POR_MM, col->py / PT_POR_MM};
