@@ -1,0 +1,243 @@
+#include "pdf_export/carimbos.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "comum/numeros.hpp"
+#include "comum/texto_unicode.hpp"
+#include "pdf/ficheiro_fonte.hpp"
+#include "pdf/objetos_novos.hpp"
+#include "pdf/resolver_fonte.hpp"
+#include "pdf_export/caixa_visivel.hpp"
+#include "pdf_export/colocacao_carimbo.hpp"
+#include "pdf_export/texto_carimbo.hpp"
+
+namespace zavel::pdf_export {
+namespace {
+
+using Objeto = QPDFObjectHandle;
+
+Objeto nome(const std::string& n) { return Objeto::newName(n); }
+Objeto inteiro(std::int64_t v) { return Objeto::newInteger(v); }
+
+// Thousandths of the em, rounded half away from zero.
+std::int64_t milesimos(double unidades_fonte, double por_em) {
+  return std::llround(unidades_fonte * 1000 / por_em);
+}
+
+std::int64_t largura_glifo_carimbo(std::uint8_t codigo, const pdf::FicheiroFonte& fonte) {
+  const char32_t c = descodificar_windows_1252(codificar_windows_1252(descodificar_windows_1252(codigo)));
+  const auto glifo = fonte.glifo(c);
+  if (!glifo) return 0;
+  return milesimos(fonte.avanco(*glifo), fonte.unidades_por_em());
+}
+
+std::string nome_postscript(const pdf::FicheiroFonte& fonte) {
+  std::string nome;
+  for (char c : fonte.nome(6).value_or("")) {
+    const bool ascii_alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (ascii_alnum || c == '-' || c == '_') nome += c;
+  }
+  return nome.empty() ? "EmbeddedFont" : nome;
+}
+
+bool italica(const pdf::FicheiroFonte& fonte) {
+  const std::string os2 = fonte.tabela("OS/2");
+  const bool bit_italico = os2.size() >= 64 && (static_cast<unsigned char>(os2[63]) & 1) != 0;
+  return bit_italico || fonte.angulo_italico() != 0;
+}
+
+std::optional<std::string> ler_ficheiro(const std::filesystem::path& caminho) {
+  std::error_code erro;
+  if (!std::filesystem::is_regular_file(caminho, erro)) return std::nullopt;
+  std::ifstream f(caminho, std::ios::binary);
+  if (!f) return std::nullopt;
+  std::ostringstream s;
+  s << f.rdbuf();
+  if (!f.good() && !f.eof()) return std::nullopt;
+  return s.str();
+}
+
+std::optional<FonteCarimbo> carregar_de(const std::filesystem::path& caminho) {
+  auto bytes = ler_ficheiro(caminho);
+  if (!bytes) return std::nullopt;
+  auto fonte = carregar_fonte_carimbo(std::move(*bytes));
+  if (!fonte) return std::nullopt;
+  return std::move(fonte).valor();
+}
+
+// The stamp's own font file, else the one found for the family name, else Helvetica with
+// one warning per name (ignoring case) in this call.
+FonteCarimbo escolher_fonte(const Carimbo& c, std::set<std::string>& avisadas,
+                            std::vector<std::string>& avisos) {
+  if (!c.ficheiroFonte.empty()) {
+    if (auto f = carregar_de(c.ficheiroFonte)) return std::move(*f);
+  }
+  if (auto caminho = pdf::resolver_ficheiro_fonte(c.fonte)) {
+    if (auto f = carregar_de(*caminho)) return std::move(*f);
+  }
+  if (avisadas.insert(minusculas_unicode(c.fonte)).second) {
+    avisos.push_back("A fonte '" + c.fonte +
+                     "' do carimbo não foi encontrada; foi usada Helvetica Type 1 sem incorporação.");
+  }
+  return FONTE_CARIMBO_HELVETICA;
+}
+
+Resultado<Objeto> dicionario_fonte(QPDF& documento, const FonteCarimbo& f) {
+  auto fonte = Objeto::newDictionary();
+  fonte.replaceKey("/Type", nome("/Font"));
+  if (!f.bytes) {
+    fonte.replaceKey("/Subtype", nome("/Type1"));
+    fonte.replaceKey("/BaseFont", nome("/Helvetica"));
+    fonte.replaceKey("/Encoding", nome("/WinAnsiEncoding"));
+    return fonte;
+  }
+  auto dict_ficheiro = Objeto::newDictionary();
+  dict_ficheiro.replaceKey("/Length1", inteiro(static_cast<std::int64_t>(f.bytes->size())));
+  auto ficheiro = pdf::adicionar_stream(documento, dict_ficheiro, *f.bytes);
+  if (!ficheiro) return ficheiro.erro_como_valor();
+
+  auto descritor = Objeto::newDictionary();
+  descritor.replaceKey("/Type", nome("/FontDescriptor"));
+  descritor.replaceKey("/FontName", nome("/" + f.nome));
+  descritor.replaceKey("/Flags", inteiro(f.italico ? 96 : 32));
+  descritor.replaceKey("/FontBBox", Objeto::newArray({inteiro(f.caixa[0]), inteiro(f.caixa[1]),
+                                                      inteiro(f.caixa[2]), inteiro(f.caixa[3])}));
+  descritor.replaceKey("/ItalicAngle", inteiro(f.italico ? -12 : 0));
+  descritor.replaceKey("/Ascent", inteiro(std::llround(f.ascent)));
+  descritor.replaceKey("/Descent", inteiro(std::llround(f.descent)));
+  descritor.replaceKey("/CapHeight", inteiro(std::llround(f.ascent)));
+  descritor.replaceKey("/StemV", inteiro(80));
+  descritor.replaceKey("/FontFile2", *ficheiro);
+  descritor = pdf::adicionar_objeto(documento, descritor);
+
+  auto larguras = Objeto::newArray();
+  for (auto w : f.larguras) larguras.appendItem(inteiro(w));
+  fonte.replaceKey("/Subtype", nome("/TrueType"));
+  fonte.replaceKey("/BaseFont", nome("/" + f.nome));
+  fonte.replaceKey("/Encoding", nome("/WinAnsiEncoding"));
+  fonte.replaceKey("/FirstChar", inteiro(32));
+  fonte.replaceKey("/LastChar", inteiro(255));
+  fonte.replaceKey("/Widths", larguras);
+  fonte.replaceKey("/FontDescriptor", descritor);
+  return fonte;
+}
+
+// Resources (or its Font) copied when present, so a dictionary shared with other pages is
+// never changed; a new one otherwise.
+Resultado<Objeto> copia_ou_novo(QPDF& documento, Objeto dono, const char* chave) {
+  if (!dono.hasKey(chave)) return Objeto::newDictionary();
+  return resolver_dicionario(documento, dono.getKey(chave));
+}
+
+Resultado<void> desenhar_carimbo(QPDF& documento, QPDFObjGen id, const std::string& conteudo,
+                                 const FonteCarimbo& fonte) {
+  auto carimbo = pdf::adicionar_stream(documento, Objeto::newDictionary(), conteudo);
+  if (!carimbo) return carimbo.erro_como_valor();
+
+  auto pagina = documento.getObjectByObjGen(id);
+  if (!pagina.isDictionary()) return falha("object " + id.unparse(' ') + " R is not a dictionary");
+  auto recursos = copia_ou_novo(documento, pagina, "/Resources");
+  if (!recursos) return recursos.erro_como_valor();
+  auto fontes = copia_ou_novo(documento, *recursos, "/Font");
+  if (!fontes) return fontes.erro_como_valor();
+  auto dict_fonte = dicionario_fonte(documento, fonte);
+  if (!dict_fonte) return dict_fonte.erro_como_valor();
+  fontes->replaceKey("/FCarimbo", *dict_fonte);
+  recursos->replaceKey("/Font", *fontes);
+  pagina.replaceKey("/Resources", *recursos);
+
+  std::vector<Objeto> conteudos;
+  auto atual = pagina.getKey("/Contents");
+  if (atual.isIndirect() && !atual.isArray()) {
+    conteudos.push_back(atual);
+  } else if (atual.isArray()) {
+    // Also an array held by reference: its streams go into the new array, since an array
+    // inside Contents would leave the page's drawing unreadable.
+    conteudos = atual.getArrayAsVector();
+  } else if (!atual.isNull()) {
+    return falha("A página tem um objeto Contents inválido");
+  }
+  // The page's own drawing is enclosed in a saved graphics state; the stamp comes after it.
+  auto abrir = documento.newStream("q\n");
+  auto fechar = documento.newStream("Q\n");
+  conteudos.insert(conteudos.begin(), abrir);
+  conteudos.push_back(fechar);
+  conteudos.push_back(*carimbo);
+  pagina.replaceKey("/Contents", Objeto::newArray(conteudos));
+  return {};
+}
+
+void escrever_rasto(std::uint32_t n, const std::string& texto, Ponto posicao) {
+  // One write per line, so lines of jobs running side by side never interleave.
+  const std::string linha = "Aplicando carimbo p. " + std::to_string(n) + " texto '" + texto +
+                            "' pos (" + formatar_decimal(posicao.x) + ", " +
+                            formatar_decimal(posicao.y) + ")\n";
+  std::fwrite(linha.data(), 1, linha.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+Resultado<FonteCarimbo> carregar_fonte_carimbo(std::string bytes) {
+  auto ficheiro = pdf::FicheiroFonte::de_bytes(std::move(bytes));
+  if (!ficheiro) return ficheiro.erro_como_valor();
+  const auto& f = *ficheiro;
+  const double por_em = f.unidades_por_em();
+  FonteCarimbo fonte;
+  for (int codigo = 32; codigo <= 255; ++codigo) {
+    fonte.larguras.push_back(largura_glifo_carimbo(static_cast<std::uint8_t>(codigo), f));
+  }
+  fonte.nome = nome_postscript(f);
+  fonte.ascent = f.ascendente() * 1000.0 / por_em;
+  fonte.descent = f.descendente() * 1000.0 / por_em;
+  fonte.unidades = 1000;
+  const auto caixa = f.caixa();
+  fonte.caixa = {milesimos(caixa.x_min, por_em), milesimos(caixa.y_min, por_em),
+                 milesimos(caixa.x_max, por_em), milesimos(caixa.y_max, por_em)};
+  fonte.italico = italica(f);
+  fonte.bytes = f.bytes();
+  return fonte;
+}
+
+Resultado<std::vector<std::string>> aplicar_carimbos(QPDF& documento,
+                                                     const std::vector<Pagina>& paginas,
+                                                     const PaginasSaida& saida,
+                                                     const std::atomic<bool>& cancelado) {
+  const auto tem_carimbo = [](const Pagina& p) {
+    const auto* externo = std::get_if<Pagina::Externo>(&p.conteudo);
+    return externo && externo->carimbo;
+  };
+  std::vector<std::string> avisos;
+  if (std::none_of(paginas.begin(), paginas.end(), tem_carimbo)) return avisos;
+  std::set<std::string> avisadas;
+  try {
+    for (std::size_t i = 0; i < paginas.size(); ++i) {
+      if (cancelado.load()) return falha("Exportação cancelada");
+      if (!tem_carimbo(paginas[i])) continue;
+      const auto& externo = std::get<Pagina::Externo>(paginas[i].conteudo);
+      const Carimbo& c = *externo.carimbo;
+      const QPDFObjGen id = saida[i];
+      auto caixa = caixa_visivel_pagina(documento, id);
+      if (!caixa) return caixa.erro_como_valor();
+      const auto fonte = escolher_fonte(c, avisadas, avisos);
+      auto colocacao = colocar_carimbo(*caixa, c, fonte);
+      if (!colocacao) {
+        return falha("Carimbo da página " + std::to_string(externo.n) + ": " + colocacao.erro());
+      }
+      escrever_rasto(externo.n, c.texto, mapear_ponto_exibido(*caixa, colocacao->px, colocacao->py));
+      auto r = desenhar_carimbo(documento, id, conteudo_carimbo(*caixa, *colocacao, c), fonte);
+      if (!r) return r.erro_como_valor();
+    }
+  } catch (const std::exception& e) {
+    return falha(e.what());
+  }
+  return avisos;
+}
+
+}  // namespace zavel::pdf_export

@@ -1,0 +1,27 @@
+#pragma once
+
+// Stamps drawn on the external pages of an export.
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "comum/resultado.hpp"
+#include "pdf/qpdf.hpp"
+#include "pdf_export/fonte_carimbo.hpp"
+#include "pdf_export/manifesto.hpp"
+#include "pdf_export/navegacao.hpp"
+
+namespace zavel::pdf_export {
+
+// Draws the stamp of every external page that has one; answers the warnings (a font that
+// was not found) or the first error. Changes made before an error stay in the document.
+Resultado<std::vector<std::string>> aplicar_carimbos(QPDF& documento,
+                                                     const std::vector<Pagina>& paginas,
+                                                     const PaginasSaida& saida,
+                                                     const std::atomic<bool>& cancelado);
+
+// A font file parsed for stamping; the error is the parser's.
+Resultado<FonteCarimbo> carregar_fonte_carimbo(std::string bytes);
+
+}  // namespace zavel::pdf_export
