@@ -158,6 +158,10 @@ struct CasoPar {
   bool fundidos;
 };
 
+void PrintTo(const CasoPar& caso, std::ostream* saida) {
+  *saida << caso.nome;
+}
+
 class ParDeStreams : public testing::TestWithParam<CasoPar> {};
 
 TEST_P(ParDeStreams, FundidosSoComDicionarioEBytesIguais) {
