@@ -15,16 +15,22 @@ std::string mensagem(std::string_view prefixo, std::string_view erro) {
   return texto;
 }
 
-// Everything after the temporary exists; the caller removes it when this fails.
-Resultado<void> escrever_e_substituir(platform::FicheiroAberto ficheiro, QPDF& documento,
-                                      const std::atomic<bool>& cancelado,
-                                      const std::filesystem::path& temporario,
-                                      const std::filesystem::path& saida) {
+// The serialised bytes live only until they are in the file, not through the flush.
+Resultado<void> serializar_para(const platform::FicheiroAberto& ficheiro, QPDF& documento) {
   auto bytes = pdf::gravar_pdf_em_bytes(documento);
   if (!bytes) return falha(mensagem("Não foi possível serializar o PDF: ", bytes.erro()));
   if (auto escrito = platform::escrever_tudo(ficheiro, *bytes); !escrito) {
     return falha(mensagem("Não foi possível serializar o PDF: ", escrito.erro()));
   }
+  return {};
+}
+
+// Everything after the temporary exists; the caller removes it when this fails.
+Resultado<void> escrever_e_substituir(platform::FicheiroAberto ficheiro, QPDF& documento,
+                                      const std::atomic<bool>& cancelado,
+                                      const std::filesystem::path& temporario,
+                                      const std::filesystem::path& saida) {
+  if (auto serializado = serializar_para(ficheiro, documento); !serializado) return serializado;
   if (auto sincronizado = platform::sincronizar_ficheiro(ficheiro); !sincronizado) {
     return falha(mensagem("Não foi possível sincronizar o PDF: ", sincronizado.erro()));
   }
