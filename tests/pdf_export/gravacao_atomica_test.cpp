@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <random>
+#include <thread>
 
 #include "apoio/ficheiros_teste.hpp"
 #include "comum/contadores.hpp"
@@ -186,6 +187,33 @@ TEST_F(GravacaoAtomica, FalhasDoSistema) {
     EXPECT_EQ(ler_ficheiro(saida_), caso.destino_substituido ? novo_ : "conteúdo anterior");
     EXPECT_EQ(nomes_em(pasta_.caminho()), kSoSaida);
   }
+}
+
+// Jobs save side by side, into one folder too: each save has its own temporary.
+TEST(GravacaoAtomicaEmParalelo, SalvamentosNaMesmaPastaNaoSeCruzam) {
+  teste::PastaTemporaria pasta;
+  constexpr int kSalvamentos = 4;
+  std::vector<std::unique_ptr<QPDF>> documentos;
+  for (int i = 0; i < kSalvamentos; ++i) {
+    documentos.push_back(teste::documento_de_teste(i + 1, "0 0 m 9 9 l S"));
+  }
+  std::atomic<bool> cancelado{false};
+  std::vector<std::string> erros(kSalvamentos);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kSalvamentos; ++i) {
+    threads.emplace_back([&, i] {
+      const auto saida = pasta / ("saida" + std::to_string(i) + ".pdf");
+      auto gravado = gravar_pdf_atomico(caminho_temporario_exportacao(saida), *documentos[i],
+                                        cancelado, saida);
+      if (!gravado) erros[i] = gravado.erro();
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(erros, std::vector<std::string>(kSalvamentos));
+  EXPECT_EQ(nomes_em(pasta.caminho()),
+            (std::vector<std::string>{"saida0.pdf", "saida1.pdf", "saida2.pdf", "saida3.pdf"}));
+  const auto info = teste::executar("pdfinfo '" + (pasta / "saida3.pdf").string() + "'");
+  EXPECT_THAT(info.texto, testing::ContainsRegex("Pages: +4\n"));
 }
 
 TEST(MensagensGravacao, TextoDoErroAposOPrefixo) {
