@@ -68,18 +68,6 @@ std::string gravar_temporario(const std::string& bytes, const std::string& nome)
   return caminho;
 }
 
-SaidaComando executar(const std::string& comando) {
-  SaidaComando r;
-  std::unique_ptr<FILE, int (*)(FILE*)> tubo(popen((comando + " 2>&1").c_str(), "r"), &pclose);
-  if (!tubo) return r;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, tubo.get())) > 0) r.saida.append(buffer, n);
-  const int estado = pclose(tubo.release());
-  r.estado = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-  return r;
-}
-
 std::string campo_pdfinfo(const std::string& saida, const std::string& campo) {
   const std::string chave = campo + ":";
   std::size_t p = 0;

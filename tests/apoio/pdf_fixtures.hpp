@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "apoio/ficheiros_teste.hpp"
+
 namespace zavel::teste {
 
 // A classic PDF whose object n (from 1) has the body objetos[n-1], with a correct
@@ -16,12 +18,6 @@ std::string pdf_simples(int paginas = 1);
 
 // Writes bytes to a new file under the test's temporary folder and returns its path.
 std::string gravar_temporario(const std::string& bytes, const std::string& nome);
-
-struct SaidaComando {
-  int estado = -1;
-  std::string saida;  // standard output and error together
-};
-SaidaComando executar(const std::string& comando);
 
 // The value of one "Campo:   valor" line of pdfinfo's output, without the padding.
 std::string campo_pdfinfo(const std::string& saida, const std::string& campo);

@@ -172,8 +172,8 @@ TEST(AnalisePdf, FicheirosEncriptados) {
     const auto destino = teste::gravar_temporario("", c.saida);
     const auto cmd = teste::executar(std::string("qpdf --encrypt '") + c.senha_utilizador +
                                      "' dono 256 -- '" + original + "' '" + destino + "'");
-    ASSERT_EQ(cmd.estado, 0) << cmd.saida;
-    auto bytes = teste::executar("cat '" + destino + "'").saida;
+    ASSERT_EQ(cmd.codigo, 0) << cmd.texto;
+    auto bytes = teste::ler_ficheiro(destino);
     const auto r = analisar_pdf_bytes(bytes);
     EXPECT_TRUE(r.valido) << c.saida;
     EXPECT_TRUE(r.encriptado) << c.saida;

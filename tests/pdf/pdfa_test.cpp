@@ -243,13 +243,13 @@ TEST(AplicarPdfa, FicheiroGravadoPassaNosLeitoresIndependentes) {
 
   const auto caminho = teste::gravar_temporario(*bytes, "pdfa.pdf");
   const auto check = teste::executar("qpdf --check '" + caminho + "'");
-  EXPECT_EQ(check.estado, 0) << check.saida;
-  EXPECT_NE(check.saida.find("No syntax or stream encoding errors"), std::string::npos)
-      << check.saida;
+  EXPECT_EQ(check.codigo, 0) << check.texto;
+  EXPECT_NE(check.texto.find("No syntax or stream encoding errors"), std::string::npos)
+      << check.texto;
   const auto info = teste::executar("pdfinfo '" + caminho + "'");
-  EXPECT_EQ(teste::campo_pdfinfo(info.saida, "Producer"), "zavel") << info.saida;
-  EXPECT_EQ(teste::campo_pdfinfo(info.saida, "Title"), "Peça") << info.saida;
-  EXPECT_EQ(teste::campo_pdfinfo(info.saida, "Pages"), "2") << info.saida;
+  EXPECT_EQ(teste::campo_pdfinfo(info.texto, "Producer"), "zavel") << info.texto;
+  EXPECT_EQ(teste::campo_pdfinfo(info.texto, "Title"), "Peça") << info.texto;
+  EXPECT_EQ(teste::campo_pdfinfo(info.texto, "Pages"), "2") << info.texto;
 
   // Both identifiers read back from the file as the document held them.
   auto relido = carregar(*bytes);
@@ -263,13 +263,13 @@ TEST(AplicarPdfa, FicheiroGravadoPassaNosLeitoresIndependentes) {
   const auto parte = teste::executar(
       "xmllint --xpath \"string(//*[local-name()='Description']/@*[local-name()='part'])\" '" +
       ficheiro_xmp + "'");
-  EXPECT_EQ(parte.estado, 0) << parte.saida;
-  EXPECT_EQ(parte.saida, "2\n");
+  EXPECT_EQ(parte.codigo, 0) << parte.texto;
+  EXPECT_EQ(parte.texto, "2\n");
   const auto conf = teste::executar(
       "xmllint --xpath "
       "\"string(//*[local-name()='Description']/@*[local-name()='conformance'])\" '" +
       ficheiro_xmp + "'");
-  EXPECT_EQ(conf.saida, "B\n");
+  EXPECT_EQ(conf.texto, "B\n");
 
   EXPECT_TRUE(analisar_pdf_bytes(*bytes).pdfa);
 }

@@ -260,9 +260,9 @@ TEST(Navegacao, FicheiroGravadoPassaNoQpdfCheck) {
   ASSERT_TRUE(bytes.ok());
   const auto caminho = teste::gravar_temporario(*bytes, "navegacao.pdf");
   const auto check = teste::executar("qpdf --check '" + caminho + "'");
-  EXPECT_EQ(check.estado, 0) << check.saida;
+  EXPECT_EQ(check.codigo, 0) << check.texto;
   const auto contornos = teste::executar("qpdf --show-npages '" + caminho + "'");
-  EXPECT_EQ(contornos.saida, "2\n");
+  EXPECT_EQ(contornos.texto, "2\n");
 }
 
 }  // namespace

@@ -1,0 +1,115 @@
+#include "platform/ficheiros.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace zavel::platform {
+namespace {
+
+std::atomic<GanchoFicheiros> gancho_atual{nullptr};
+
+// errno set by the injected fault, or 0 when the real call should run.
+int falha_injetada(OperacaoFicheiro operacao) {
+  const GanchoFicheiros gancho = gancho_atual.load();
+  return gancho ? gancho(operacao) : 0;
+}
+
+// strerror is not thread-safe and saves run side by side: use the reentrant GNU form.
+Erro erro_do_sistema(int codigo) {
+  char espaco[256];
+  return falha(::strerror_r(codigo, espaco, sizeof espaco));
+}
+
+// Large enough that the system call cost is negligible, small enough to let a fault
+// injected between two writes leave a partial file.
+constexpr std::size_t kBlocoEscrita = std::size_t{1} << 20;
+
+}  // namespace
+
+FicheiroAberto::~FicheiroAberto() {
+  if (descritor_ >= 0) ::close(descritor_);
+}
+
+FicheiroAberto::FicheiroAberto(FicheiroAberto&& outro) noexcept : descritor_(outro.largar()) {}
+
+FicheiroAberto& FicheiroAberto::operator=(FicheiroAberto&& outro) noexcept {
+  if (this != &outro) {
+    if (descritor_ >= 0) ::close(descritor_);
+    descritor_ = outro.largar();
+  }
+  return *this;
+}
+
+int FicheiroAberto::largar() {
+  return std::exchange(descritor_, -1);
+}
+
+Resultado<FicheiroAberto> criar_ficheiro_exclusivo(const std::filesystem::path& caminho) {
+  if (int e = falha_injetada(OperacaoFicheiro::criar)) return erro_do_sistema(e);
+  const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return erro_do_sistema(errno);
+  return FicheiroAberto(fd);
+}
+
+Resultado<void> escrever_tudo(const FicheiroAberto& ficheiro, std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (int e = falha_injetada(OperacaoFicheiro::escrever)) return erro_do_sistema(e);
+    const auto bloco = std::min(bytes.size(), kBlocoEscrita);
+    const ssize_t escritos = ::write(ficheiro.descritor(), bytes.data(), bloco);
+    if (escritos < 0) {
+      if (errno == EINTR) continue;
+      return erro_do_sistema(errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(escritos));
+  }
+  return {};
+}
+
+Resultado<void> sincronizar_ficheiro(const FicheiroAberto& ficheiro) {
+  if (int e = falha_injetada(OperacaoFicheiro::sincronizar)) return erro_do_sistema(e);
+  if (::fsync(ficheiro.descritor()) != 0) return erro_do_sistema(errno);
+  return {};
+}
+
+Resultado<void> fechar_ficheiro(FicheiroAberto ficheiro) {
+  if (int e = falha_injetada(OperacaoFicheiro::fechar)) return erro_do_sistema(e);
+  // On Linux the descriptor is released even when close reports an error: never retry.
+  if (::close(ficheiro.largar()) != 0) return erro_do_sistema(errno);
+  return {};
+}
+
+Resultado<void> substituir_ficheiro(const std::filesystem::path& origem,
+                                    const std::filesystem::path& destino) {
+  if (int e = falha_injetada(OperacaoFicheiro::renomear)) return erro_do_sistema(e);
+  if (::rename(origem.c_str(), destino.c_str()) != 0) return erro_do_sistema(errno);
+  // The new name is only durable once the folder that holds it is on disk.
+  return sincronizar_pasta(destino.parent_path());
+}
+
+Resultado<void> sincronizar_pasta(const std::filesystem::path& pasta) {
+  if (int e = falha_injetada(OperacaoFicheiro::sincronizar_pasta)) return erro_do_sistema(e);
+  const char* nome = pasta.empty() ? "." : pasta.c_str();
+  FicheiroAberto ficheiro(::open(nome, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (ficheiro.descritor() < 0) return erro_do_sistema(errno);
+  if (::fsync(ficheiro.descritor()) != 0) return erro_do_sistema(errno);
+  return {};
+}
+
+Resultado<void> remover_ficheiro(const std::filesystem::path& caminho) {
+  if (int e = falha_injetada(OperacaoFicheiro::remover)) return erro_do_sistema(e);
+  if (::unlink(caminho.c_str()) != 0) return erro_do_sistema(errno);
+  return {};
+}
+
+void definir_gancho_ficheiros(GanchoFicheiros gancho) {
+  gancho_atual.store(gancho);
+}
+
+}  // namespace zavel::platform

@@ -1,0 +1,73 @@
+#pragma once
+
+// File-system calls that need more than std::filesystem offers: exclusive creation, durable
+// writes and a one-step replacement of a destination. Every failure carries the system's own
+// error text (strerror).
+
+#include <filesystem>
+#include <string_view>
+
+#include "comum/resultado.hpp"
+
+namespace zavel::platform {
+
+// An open file descriptor, closed when the object goes out of scope (errors of that close
+// are lost: call fechar to see them).
+class FicheiroAberto {
+ public:
+  explicit FicheiroAberto(int descritor) : descritor_(descritor) {}
+  ~FicheiroAberto();
+  FicheiroAberto(FicheiroAberto&& outro) noexcept;
+  FicheiroAberto& operator=(FicheiroAberto&& outro) noexcept;
+  FicheiroAberto(const FicheiroAberto&) = delete;
+  FicheiroAberto& operator=(const FicheiroAberto&) = delete;
+
+  int descritor() const { return descritor_; }
+  int largar();
+
+ private:
+  int descritor_ = -1;
+};
+
+// A new file opened for writing; fails (EEXIST) when anything already has that name, so a
+// file someone else owns is never opened or truncated.
+Resultado<FicheiroAberto> criar_ficheiro_exclusivo(const std::filesystem::path& caminho);
+
+// Writes every byte, going on after short writes and interruptions.
+Resultado<void> escrever_tudo(const FicheiroAberto& ficheiro, std::string_view bytes);
+
+// The file's data and metadata on disk (fsync).
+Resultado<void> sincronizar_ficheiro(const FicheiroAberto& ficheiro);
+
+// Closes the descriptor and reports the close's own error.
+Resultado<void> fechar_ficheiro(FicheiroAberto ficheiro);
+
+// Moves `origem` over `destino` in one step (rename: a reader sees the old file or the new
+// one, never a mix), then makes the move durable by syncing the destination's folder. Both
+// must be in the same file system. A destination that is a folder is not replaced.
+Resultado<void> substituir_ficheiro(const std::filesystem::path& origem,
+                                    const std::filesystem::path& destino);
+
+// The folder's entries on disk (fsync of the folder itself); an empty path is the current
+// folder.
+Resultado<void> sincronizar_pasta(const std::filesystem::path& pasta);
+
+// Removes a file (not a folder).
+Resultado<void> remover_ficheiro(const std::filesystem::path& caminho);
+
+// Fault injection for tests: when set, the hook runs before each system call of this layer
+// and may return an errno value to make that call fail without being made, or 0 to let it
+// run. It may also end the process, to show what an interrupted sequence leaves behind.
+enum class OperacaoFicheiro {
+  criar,
+  escrever,
+  sincronizar,
+  fechar,
+  renomear,
+  sincronizar_pasta,
+  remover,
+};
+using GanchoFicheiros = int (*)(OperacaoFicheiro);
+void definir_gancho_ficheiros(GanchoFicheiros gancho);
+
+}  // namespace zavel::platform

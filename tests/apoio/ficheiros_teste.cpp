@@ -1,0 +1,70 @@
+#include "apoio/ficheiros_teste.hpp"
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+namespace zavel::teste {
+
+PastaTemporaria::PastaTemporaria() {
+  std::string modelo = (std::filesystem::temp_directory_path() / "zavel-teste-XXXXXX").string();
+  if (!::mkdtemp(modelo.data())) throw std::runtime_error("mkdtemp falhou");
+  caminho_ = modelo;
+}
+
+PastaTemporaria::~PastaTemporaria() {
+  std::error_code ignorado;
+  std::filesystem::remove_all(caminho_, ignorado);
+}
+
+std::string ler_ficheiro(const std::filesystem::path& caminho) {
+  std::ifstream entrada(caminho, std::ios::binary);
+  if (!entrada) throw std::runtime_error("não abre " + caminho.string());
+  std::ostringstream bytes;
+  bytes << entrada.rdbuf();
+  return bytes.str();
+}
+
+void escrever_ficheiro(const std::filesystem::path& caminho, const std::string& bytes) {
+  std::ofstream saida(caminho, std::ios::binary | std::ios::trunc);
+  saida << bytes;
+  if (!saida) throw std::runtime_error("não escreve " + caminho.string());
+}
+
+std::vector<std::string> nomes_em(const std::filesystem::path& pasta) {
+  std::vector<std::string> nomes;
+  for (const auto& entrada : std::filesystem::directory_iterator(pasta)) {
+    nomes.push_back(entrada.path().filename().string());
+  }
+  std::sort(nomes.begin(), nomes.end());
+  return nomes;
+}
+
+SaidaComando executar(const std::string& comando) {
+  SaidaComando saida;
+  const std::string completo = comando + " 2>&1";
+  std::unique_ptr<FILE, int (*)(FILE*)> tubo(::popen(completo.c_str(), "r"), &::pclose);
+  if (!tubo) return saida;
+  char bloco[4096];
+  std::size_t n;
+  while ((n = std::fread(bloco, 1, sizeof bloco, tubo.get())) > 0) saida.texto.append(bloco, n);
+  const int estado = ::pclose(tubo.release());
+  saida.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+  return saida;
+}
+
+std::string problemas_qpdf(const std::filesystem::path& pdf) {
+  const auto saida = executar("qpdf --check '" + pdf.string() + "'");
+  const bool limpo =
+      saida.codigo == 0 &&
+      saida.texto.find("No syntax or stream encoding errors found") != std::string::npos;
+  return limpo ? std::string() : saida.texto;
+}
+
+}  // namespace zavel::teste

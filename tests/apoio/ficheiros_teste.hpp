@@ -1,0 +1,42 @@
+#pragma once
+
+// Small file helpers for tests: a scratch folder, whole-file reads and writes, and running
+// an independent tool (qpdf, poppler) on what the program wrote.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace zavel::teste {
+
+// A new empty folder under the system's temporary folder, removed with all it holds.
+class PastaTemporaria {
+ public:
+  PastaTemporaria();
+  ~PastaTemporaria();
+  PastaTemporaria(const PastaTemporaria&) = delete;
+  PastaTemporaria& operator=(const PastaTemporaria&) = delete;
+
+  const std::filesystem::path& caminho() const { return caminho_; }
+  std::filesystem::path operator/(const std::string& nome) const { return caminho_ / nome; }
+
+ private:
+  std::filesystem::path caminho_;
+};
+
+std::string ler_ficheiro(const std::filesystem::path& caminho);
+void escrever_ficheiro(const std::filesystem::path& caminho, const std::string& bytes);
+
+// Names of the folder's entries, sorted.
+std::vector<std::string> nomes_em(const std::filesystem::path& pasta);
+
+struct SaidaComando {
+  int codigo = -1;
+  std::string texto;  // standard output and standard error together
+};
+SaidaComando executar(const std::string& comando);
+
+// `qpdf --check` on the file: its output when it found a problem, empty when clean.
+std::string problemas_qpdf(const std::filesystem::path& pdf);
+
+}  // namespace zavel::teste
