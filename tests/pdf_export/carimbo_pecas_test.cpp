@@ -101,19 +101,16 @@ TEST(CaixaVisivel, ResolverDicionarioDevolveUmaCopia) {
 }
 
 TEST(CaixaVisivel, MapeamentoPelaRotacao) {
-  // The displayed lower-left corner and the point (1, 2) from it, for each rotation.
-  const CaixaVisivel c0 = caixa(10, 10, 585, 832, 0);
-  EXPECT_EQ(mapear_ponto_exibido(c0, 1, 2).x, 11);
-  EXPECT_EQ(mapear_ponto_exibido(c0, 1, 2).y, 12);
-  const CaixaVisivel c90 = caixa(10, 10, 585, 832, 90);
-  EXPECT_EQ(mapear_ponto_exibido(c90, 1, 2).x, 583);
-  EXPECT_EQ(mapear_ponto_exibido(c90, 1, 2).y, 11);
-  const CaixaVisivel c180 = caixa(10, 10, 585, 832, 180);
-  EXPECT_EQ(mapear_ponto_exibido(c180, 1, 2).x, 584);
-  EXPECT_EQ(mapear_ponto_exibido(c180, 1, 2).y, 830);
-  const CaixaVisivel c270 = caixa(10, 10, 585, 832, 270);
-  EXPECT_EQ(mapear_ponto_exibido(c270, 1, 2).x, 12);
-  EXPECT_EQ(mapear_ponto_exibido(c270, 1, 2).y, 831);
+  // The point (1, 2) from the displayed lower-left corner of the box [10 10 585 832].
+  const struct {
+    int r;
+    double x, y;
+  } casos[] = {{0, 11, 12}, {45, 11, 12}, {90, 583, 11}, {180, 584, 830}, {270, 12, 831}};
+  for (const auto& c : casos) {
+    const auto p = mapear_ponto_exibido(caixa(10, 10, 585, 832, c.r), 1, 2);
+    EXPECT_EQ(p.x, c.x) << c.r;
+    EXPECT_EQ(p.y, c.y) << c.r;
+  }
 }
 
 TEST(TextoCarimbo, CodificacaoEEscape) {
