@@ -1,0 +1,21 @@
+#pragma once
+
+// Walking UTF-8 text one code point at a time, and the blank test that several readers share.
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace zavel {
+
+// The code point that starts at `posicao`, advancing `posicao` past it; none for a byte that
+// does not start a well-formed sequence (then `posicao` moves one byte on).
+std::optional<char32_t> proximo_ponto_codigo(std::string_view texto, std::size_t& posicao);
+
+// Unicode White_Space (the set that trimming removes).
+bool espaco_unicode(char32_t ponto);
+
+// Nothing left once leading and trailing Unicode white space is removed.
+bool em_branco(std::string_view texto);
+
+}  // namespace zavel
