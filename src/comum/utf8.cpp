@@ -43,8 +43,8 @@ std::optional<char32_t> proximo_ponto_codigo(std::string_view texto, std::size_t
 
 bool espaco_unicode(char32_t p) {
   return (p >= 0x09 && p <= 0x0D) || p == 0x20 || p == 0x85 || p == 0xA0 || p == 0x1680 ||
-         (p >= 0x2000 && p <= 0x200A) || p == 0x2028 || p == 0x2029 || p == 0x202F ||
-         p == 0x205F || p == 0x3000;
+         (p >= 0x2000 && p <= 0x200A) || p == 0x2028 || p == 0x2029 || p == 0x202F || p == 0x205F ||
+         p == 0x3000;
 }
 
 bool em_branco(std::string_view texto) {
