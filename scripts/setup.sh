@@ -13,6 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   poppler-utils libxml2-utils
   fonts-dejavu-core fonts-liberation2
+  ghostscript
 )
 
 missing=()

@@ -1,0 +1,218 @@
+#include "pdf/conversao_pdfa.hpp"
+
+#include <cmath>
+#include <exception>
+
+#include "comum/base64.hpp"
+#include "comum/utf8_substituir.hpp"
+#include "pdf/analise_pdf.hpp"
+#include "pdf/documento_pdf.hpp"
+#include "pdf/ficheiro_fonte.hpp"
+#include "pdf/gravar_pdf.hpp"
+#include "pdf/objetos_novos.hpp"
+#include "pdf/pdfa.hpp"
+#include "pdf/resolver_fonte.hpp"
+
+namespace zavel::pdf {
+namespace {
+
+constexpr char kErroEncriptado[] = "Não é possível converter um PDF encriptado.";
+constexpr char kErroAssinado[] =
+    "Não é possível converter um PDF assinado: a conversão quebraria a assinatura.";
+
+std::string aviso_fonte(const std::string& nome_base) {
+  return "A fonte '" + nome_base + "' não está incorporada e não foi possível incorporá-la.";
+}
+
+// A name object's bytes as text, without the slash qpdf keeps in front.
+std::string texto_do_nome(QPDFObjectHandle nome) {
+  std::string bytes = nome.getName();
+  if (!bytes.empty() && bytes.front() == '/') bytes.erase(0, 1);
+  return utf8_com_substituicao(bytes);
+}
+
+bool subtipo_candidato(const std::string& subtipo) {
+  return subtipo == "Type1" || subtipo == "TrueType" || subtipo.rfind("CIDFont", 0) == 0;
+}
+
+bool tem_ficheiro_de_fonte(QPDFObjectHandle descritor) {
+  return descritor.isDictionary() &&
+         (descritor.hasKey("/FontFile") || descritor.hasKey("/FontFile2") ||
+          descritor.hasKey("/FontFile3"));
+}
+
+// A subset's name starts with a tag of six capitals and "+": its file holds only some glyphs
+// and another font file would not fit it.
+bool eh_subconjunto(const std::string& nome_base, std::string& familia) {
+  const auto mais = nome_base.find('+');
+  if (mais == std::string::npos) {
+    familia = nome_base;
+    return false;
+  }
+  const std::string_view prefixo(nome_base.data(), mais);
+  const bool etiqueta =
+      prefixo.size() == 6 &&
+      prefixo.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string_view::npos;
+  familia = nome_base.substr(mais + 1);
+  return etiqueta;
+}
+
+QPDFObjectHandle inteiro(long long v) {
+  return QPDFObjectHandle::newInteger(v);
+}
+
+// A descriptor for a font that had none, its figures from the font's tables scaled to the
+// 1000-unit text space and rounded half away from zero.
+QPDFObjectHandle novo_descritor(QPDFObjectHandle nome_base, const FicheiroFonte& fonte) {
+  const double k = 1000.0 / fonte.unidades_por_em();
+  auto escalar = [k](int v) { return inteiro(std::lround(v * k)); };
+  const CaixaFonte caixa = fonte.caixa();
+  auto d = QPDFObjectHandle::newDictionary();
+  d.replaceKey("/Type", QPDFObjectHandle::newName("/FontDescriptor"));
+  d.replaceKey("/FontName", nome_base);
+  d.replaceKey("/Flags", inteiro(32));
+  d.replaceKey("/FontBBox",
+               QPDFObjectHandle::newArray({escalar(caixa.x_min), escalar(caixa.y_min),
+                                           escalar(caixa.x_max), escalar(caixa.y_max)}));
+  d.replaceKey("/ItalicAngle", inteiro(0));
+  d.replaceKey("/Ascent", escalar(fonte.ascendente()));
+  d.replaceKey("/Descent", escalar(fonte.descendente()));
+  d.replaceKey("/CapHeight", escalar(fonte.ascendente()));
+  d.replaceKey("/StemV", inteiro(80));
+  return d;
+}
+
+// The descriptor the embedded font gets: a copy of its own (a dictionary, direct or by
+// reference) or a new one. Nothing when the font's entries do not allow either.
+std::optional<QPDFObjectHandle> escolher_descritor(QPDFObjectHandle fonte_pdf,
+                                                   const FicheiroFonte& fonte) {
+  auto atual = fonte_pdf.getKey("/FontDescriptor");
+  if (atual.isIndirect()) {
+    if (!atual.isDictionary()) return std::nullopt;  // leads nowhere, or to no dictionary
+    return atual.shallowCopy();
+  }
+  if (atual.isDictionary()) return atual.shallowCopy();
+  auto nome_base = fonte_pdf.getKey("/BaseFont");
+  if (!nome_base.isName()) return std::nullopt;
+  return novo_descritor(nome_base, fonte);
+}
+
+Resultado<PdfaConvertido> embutir_e_finalizar(QPDF& documento) {
+  PdfaConvertido convertido;
+  std::vector<CandidatoFonte> candidatos;
+  try {
+    if (documento.getTrailer().hasKey("/Encrypt")) return falha(kErroEncriptado);
+    if (documento_assinado(documento)) return falha(kErroAssinado);
+    candidatos = fontes_nao_incorporadas(documento);
+  } catch (const std::exception& e) {
+    // qpdf reads objects lazily: a damaged object table can fail only now.
+    return falha(std::string("Não foi possível abrir o PDF: ") + e.what());
+  }
+  for (const auto& candidato : candidatos) {
+    bool incorporada = false;
+    try {
+      incorporada = incorporar_fonte(documento, candidato);
+    } catch (const std::exception&) {
+      incorporada = false;
+    }
+    if (!incorporada) convertido.avisos.push_back(aviso_fonte(candidato.nome_base));
+  }
+  try {
+    auto r = aplicar_pdfa(documento, METADADOS_CONVERSAO);
+    if (!r) return r.erro_como_valor();
+  } catch (const std::exception& e) {
+    return falha(e.what());
+  }
+  auto pdf = gravar_pdf_em_bytes(documento);
+  if (!pdf) return falha("Não foi possível serializar o PDF/A: " + pdf.erro());
+  convertido.pdf = std::move(pdf).valor();
+  return convertido;
+}
+
+}  // namespace
+
+const Metadados METADADOS_CONVERSAO{"Documento convertido", "", "", {}, "pt-PT", "zavel"};
+
+nlohmann::ordered_json para_json(const ResultadoConversaoPdfa& r) {
+  nlohmann::ordered_json j;
+  j["base64"] = r.base64;
+  j["conformidade"] = r.conformidade;
+  j["avisos"] = nlohmann::ordered_json::array();
+  for (const auto& aviso : r.avisos) j["avisos"].push_back(aviso);
+  return j;
+}
+
+std::vector<CandidatoFonte> fontes_nao_incorporadas(QPDF& documento) {
+  std::vector<CandidatoFonte> candidatos;
+  // getAllObjects walks qpdf's object table, which is ordered by (number, generation).
+  for (auto& objeto : documento.getAllObjects()) {
+    if (!objeto.isDictionary()) continue;  // a stream is not a dictionary here
+    auto subtipo = objeto.getKey("/Subtype");
+    if (!subtipo.isName()) continue;
+    std::string texto_subtipo = texto_do_nome(subtipo);
+    if (!subtipo_candidato(texto_subtipo)) continue;
+    auto nome_base = objeto.getKey("/BaseFont");
+    if (!nome_base.isName()) continue;
+    if (tem_ficheiro_de_fonte(objeto.getKey("/FontDescriptor"))) continue;
+    candidatos.push_back({std::move(texto_subtipo), objeto.getObjGen(), texto_do_nome(nome_base)});
+  }
+  return candidatos;
+}
+
+bool incorporar_fonte(QPDF& documento, const CandidatoFonte& candidato) {
+  if (candidato.subtipo != "TrueType" && candidato.subtipo != "CIDFontType2") return false;
+  std::string familia;
+  if (eh_subconjunto(candidato.nome_base, familia)) return false;
+  const auto caminho = resolver_ficheiro_fonte(familia);
+  if (!caminho) return false;
+  auto fonte = FicheiroFonte::abrir(*caminho);
+  if (!fonte || !fonte->incorporacao_permitida()) return false;
+
+  auto fonte_pdf = documento.getObjectByObjGen(candidato.objeto);
+  if (!fonte_pdf.isDictionary()) return false;
+  auto descritor = escolher_descritor(fonte_pdf, *fonte);
+  if (!descritor) return false;
+
+  // The whole file, uncompressed, with its size in Length1 as TrueType font files need.
+  auto ficheiro = documento.newStream(fonte->bytes());
+  ficheiro.getDict().replaceKey("/Length1", inteiro(static_cast<long long>(fonte->bytes().size())));
+  descritor->replaceKey("/FontFile2", ficheiro);
+  auto novo = adicionar_objeto(documento, *descritor);
+
+  fonte_pdf = documento.getObjectByObjGen(candidato.objeto);
+  if (!fonte_pdf.isDictionary()) return false;
+  fonte_pdf.replaceKey("/FontDescriptor", novo);
+  return true;
+}
+
+Resultado<PdfaConvertido> converter_bytes_em_pdfa(std::string bytes) {
+  // The bytes must outlive the document, which reads them lazily.
+  const std::string dados = std::move(bytes);
+  try {
+    auto documento = QPDF::create();
+    documento->setSuppressWarnings(true);
+    try {
+      documento->processMemoryFile("conversao", dados.data(), dados.size());
+    } catch (const QPDFExc& e) {
+      // A file locked with a user password is encrypted, whether or not it can be opened.
+      if (erro_de_senha(e)) return falha(kErroEncriptado);
+      throw;
+    }
+    return embutir_e_finalizar(*documento);
+  } catch (const std::exception& e) {
+    return falha(std::string("Não foi possível abrir o PDF: ") + e.what());
+  }
+}
+
+Resultado<ResultadoConversaoPdfa> converter_pdf_em_pdfa(const std::string& base64) {
+  auto bytes = descodificar_base64(base64);
+  if (!bytes) return falha("O PDF em base64 é inválido: " + bytes.erro());
+  auto convertido = converter_bytes_em_pdfa(std::move(bytes).valor());
+  if (!convertido) return convertido.erro_como_valor();
+  ResultadoConversaoPdfa r;
+  r.base64 = codificar_base64(convertido->pdf);
+  r.avisos = std::move(convertido->avisos);
+  return r;
+}
+
+}  // namespace zavel::pdf

@@ -1,0 +1,184 @@
+#include "pdf/ficheiro_fonte.hpp"
+
+#include <hb-ot.h>
+
+#include <fstream>
+#include <limits>
+#include <system_error>
+#include <vector>
+
+namespace zavel::pdf {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t kMagicHead = 0x5F0F3CF5;
+constexpr std::uint16_t kUsarMetricasTipograficas = 0x0080;  // fsSelection bit 7
+
+// Big-endian fields of a raw table; a field past the table's end reads as 0.
+std::uint32_t ler_u(std::string_view t, std::size_t pos, std::size_t n) {
+  if (pos + n > t.size()) return 0;
+  std::uint32_t v = 0;
+  for (std::size_t i = 0; i < n; ++i) v = (v << 8) | static_cast<unsigned char>(t[pos + i]);
+  return v;
+}
+std::uint16_t u16(std::string_view t, std::size_t pos) {
+  return static_cast<std::uint16_t>(ler_u(t, pos, 2));
+}
+std::int16_t i16(std::string_view t, std::size_t pos) {
+  return static_cast<std::int16_t>(ler_u(t, pos, 2));
+}
+
+hb_tag_t etiqueta_hb(std::string_view etiqueta) {
+  return hb_tag_from_string(etiqueta.data(), static_cast<int>(etiqueta.size()));
+}
+
+Resultado<std::string> ler_ficheiro(const fs::path& caminho) {
+  std::error_code erro;
+  if (!fs::is_regular_file(caminho, erro)) {
+    return falha(erro ? erro.message() : "não é um ficheiro regular");
+  }
+  const auto tamanho = fs::file_size(caminho, erro);
+  if (erro) return falha(erro.message());
+  std::ifstream entrada(caminho, std::ios::binary);
+  if (!entrada) return falha("não foi possível abrir o ficheiro");
+  std::string bytes(tamanho, '\0');
+  entrada.read(bytes.data(), static_cast<std::streamsize>(tamanho));
+  if (static_cast<std::uintmax_t>(entrada.gcount()) != tamanho) {
+    return falha("não foi possível ler o ficheiro inteiro");
+  }
+  return bytes;
+}
+
+}  // namespace
+
+Resultado<FicheiroFonte> FicheiroFonte::abrir(const fs::path& caminho) {
+  auto bytes = ler_ficheiro(caminho);
+  if (!bytes) return bytes.erro_como_valor();
+  return de_bytes(std::move(bytes).valor());
+}
+
+Resultado<FicheiroFonte> FicheiroFonte::de_bytes(std::string bytes) {
+  if (bytes.size() > std::numeric_limits<unsigned>::max()) return falha("fonte demasiado grande");
+  FicheiroFonte f;
+  f.bytes_ = std::make_unique<const std::string>(std::move(bytes));
+  f.blob_.reset(hb_blob_create(f.bytes_->data(), static_cast<unsigned>(f.bytes_->size()),
+                               HB_MEMORY_MODE_READONLY, nullptr, nullptr));
+  f.face_.reset(hb_face_create(f.blob_.get(), 0));
+  f.font_.reset(hb_font_create(f.face_.get()));
+
+  // HarfBuzz never refuses a file: it gives an empty face. A font needs at least its table
+  // directory and sound `head`, `hhea` and `maxp` tables.
+  if (hb_face_get_table_tags(f.face_.get(), 0, nullptr, nullptr) == 0) {
+    return falha("não é uma fonte TrueType/OpenType");
+  }
+  const std::string head = f.tabela("head");
+  if (head.size() < 54 || ler_u(head, 12, 4) != kMagicHead) return falha("tabela head inválida");
+  const unsigned upem = u16(head, 18);
+  if (upem < 16 || upem > 16384) return falha("unidades por em inválidas");
+  if (f.tabela("hhea").size() < 36) return falha("tabela hhea inválida");
+  if (f.tabela("maxp").size() < 6) return falha("tabela maxp inválida");
+
+  f.unidades_por_em_ = upem;
+  f.caixa_ = CaixaFonte{i16(head, 36), i16(head, 38), i16(head, 40), i16(head, 42)};
+  return f;
+}
+
+std::string FicheiroFonte::tabela(std::string_view etiqueta) const {
+  std::unique_ptr<hb_blob_t, LibertarBlob> t(
+      hb_face_reference_table(face_.get(), etiqueta_hb(etiqueta)));
+  unsigned tamanho = 0;
+  const char* dados = hb_blob_get_data(t.get(), &tamanho);
+  return dados ? std::string(dados, tamanho) : std::string();
+}
+
+namespace {
+
+// One vertical metric as layouts choose it: OS/2's typographic value when the font asks for
+// it, else hhea's, else the typographic one, else the Windows one, each tried when the one
+// before is 0.
+int metrica_vertical(const std::string& os2, const std::string& hhea, bool usar_tipograficas,
+                     std::size_t pos_os2, std::size_t pos_hhea, int windows) {
+  if (usar_tipograficas) return i16(os2, pos_os2);
+  if (const int v = i16(hhea, pos_hhea)) return v;
+  if (const int v = i16(os2, pos_os2)) return v;
+  return windows;
+}
+
+}  // namespace
+
+int FicheiroFonte::ascendente() const {
+  const std::string os2 = tabela("OS/2");
+  return metrica_vertical(os2, tabela("hhea"), usa_metricas_tipograficas(), 68, 4, u16(os2, 74));
+}
+
+int FicheiroFonte::descendente() const {
+  const std::string os2 = tabela("OS/2");
+  return metrica_vertical(os2, tabela("hhea"), usa_metricas_tipograficas(), 70, 6,
+                          -static_cast<int>(u16(os2, 76)));
+}
+
+bool FicheiroFonte::usa_metricas_tipograficas() const {
+  const auto versao = versao_os2();
+  return versao && *versao >= 4 && (u16(tabela("OS/2"), 62) & kUsarMetricasTipograficas);
+}
+
+std::optional<std::uint16_t> FicheiroFonte::versao_os2() const {
+  const std::string os2 = tabela("OS/2");
+  if (os2.size() < 2) return std::nullopt;
+  return u16(os2, 0);
+}
+
+std::uint16_t FicheiroFonte::fs_type() const {
+  const std::string os2 = tabela("OS/2");
+  return os2.size() < 10 ? 0 : u16(os2, 8);
+}
+
+bool FicheiroFonte::incorporacao_permitida() const {
+  const auto versao = versao_os2();
+  if (!versao) return false;
+  const std::uint16_t fs = fs_type();
+  if (*versao >= 2 && (fs & 0x0200)) return false;            // bitmap embedding only
+  if (*versao >= 3 && (fs & 0x000F) == 0x0002) return false;  // restricted licence
+  // Before version 3 the bits could be combined: restricted unless an editable or
+  // print-and-preview bit lifts it.
+  if (*versao < 3 && (fs & 0x000F) != 0 && (fs & 0x000C) == 0) return false;
+  return true;
+}
+
+double FicheiroFonte::angulo_italico() const {
+  const std::string post = tabela("post");
+  if (post.size() < 8) return 0.0;
+  return static_cast<std::int32_t>(ler_u(post, 4, 4)) / 65536.0;
+}
+
+std::optional<std::uint32_t> FicheiroFonte::glifo(char32_t caractere) const {
+  hb_codepoint_t g = 0;
+  if (!hb_font_get_nominal_glyph(font_.get(), caractere, &g)) return std::nullopt;
+  return g;
+}
+
+int FicheiroFonte::avanco(std::uint32_t glifo) const {
+  return hb_font_get_glyph_h_advance(font_.get(), glifo);
+}
+
+std::optional<std::string> FicheiroFonte::nome(unsigned id) const {
+  auto ler = [&](hb_language_t idioma) -> std::string {
+    unsigned tamanho = hb_ot_name_get_utf8(face_.get(), id, idioma, nullptr, nullptr);
+    if (tamanho == 0) return {};
+    std::vector<char> texto(tamanho + 1);
+    unsigned capacidade = tamanho + 1;
+    hb_ot_name_get_utf8(face_.get(), id, idioma, &capacidade, texto.data());
+    return std::string(texto.data(), capacidade);
+  };
+  if (auto texto = ler(HB_LANGUAGE_INVALID); !texto.empty()) return texto;
+  unsigned n = 0;
+  const hb_ot_name_entry_t* entradas = hb_ot_name_list_names(face_.get(), &n);
+  for (unsigned i = 0; i < n; ++i) {
+    if (entradas[i].name_id != id) continue;
+    if (auto texto = ler(entradas[i].language); !texto.empty()) return texto;
+  }
+  return std::nullopt;
+}
+
+}  // namespace zavel::pdf

@@ -1,0 +1,366 @@
+#include "pdf/conversao_pdfa.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "comum/base64.hpp"
+#include "pdf/analise_pdf.hpp"
+#include "pdf/comandos_pdf.hpp"
+#include "pdf/fontes_fixtures.hpp"
+#include "pdf/resolver_fonte.hpp"
+
+namespace zavel::pdf {
+namespace {
+
+using teste::kDejaVuSans;
+using teste::ler_ficheiro;
+using teste::PdfDeTeste;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+constexpr char kErroEncriptado[] = "Não é possível converter um PDF encriptado.";
+constexpr char kErroAssinado[] =
+    "Não é possível converter um PDF assinado: a conversão quebraria a assinatura.";
+
+std::string aviso(const std::string& nome) {
+  return "A fonte '" + nome + "' não está incorporada e não foi possível incorporá-la.";
+}
+
+// A converted file read back with qpdf.
+struct Lido {
+  std::string bytes;
+  std::shared_ptr<QPDF> qpdf = QPDF::create();
+  explicit Lido(std::string b) : bytes(std::move(b)) {
+    qpdf->processMemoryFile("convertido", bytes.data(), bytes.size());
+  }
+  // The font dictionaries of the page, in the order the test added them (F1, F2...).
+  QPDFObjectHandle fonte(int n) {
+    QPDFObjectHandle pagina = qpdf->getAllPages().at(0);
+    return pagina.getKey("/Resources").getKey("/Font").getKey("/F" + std::to_string(n));
+  }
+};
+
+// Checks an independent reader agrees: qpdf finds no damage, and pdffonts lists every font
+// with the expected embedded column.
+void verificar_com_leitores_externos(const std::string& pdf,
+                                     const std::vector<std::pair<std::string, bool>>& fontes) {
+  teste::PastaTemporaria pasta;
+  const auto caminho = pasta / "convertido.pdf";
+  teste::escrever_ficheiro(caminho, pdf);
+  int codigo = -1;
+  const std::string verificacao =
+      teste::executar("qpdf --check '" + caminho.string() + "' 2>&1", &codigo);
+  EXPECT_EQ(codigo, 0) << verificacao;
+  const std::string lista = teste::executar("pdffonts '" + caminho.string() + "' 2>&1", &codigo);
+  EXPECT_EQ(codigo, 0) << lista;
+  for (const auto& [nome, incorporada] : fontes) {
+    bool vista = false;
+    std::istringstream linhas(lista);
+    for (std::string linha; std::getline(linhas, linha);) {
+      std::istringstream campos(linha);
+      std::string primeiro;
+      campos >> primeiro;
+      if (primeiro != nome) continue;
+      vista = true;
+      // name type [encoding] emb sub uni object ID: emb is the fourth field from the end
+      // of the "yes/no" run, so read the three yes/no columns.
+      std::vector<std::string> palavras;
+      for (std::string p; campos >> p;) palavras.push_back(p);
+      ASSERT_GE(palavras.size(), 5u) << linha;
+      const std::string emb = palavras[palavras.size() - 5];
+      EXPECT_EQ(emb, incorporada ? "yes" : "no") << linha;
+    }
+    EXPECT_TRUE(vista) << nome << "\n" << lista;
+  }
+}
+
+// A conversion expected to succeed; the test stops at its error otherwise.
+#define CONVERTER(r, bytes)                \
+  auto r = converter_bytes_em_pdfa(bytes); \
+  ASSERT_TRUE(r) << r.erro()
+
+class Conversao : public ::testing::Test {
+ protected:
+  teste::PastaDeFontesDoTeste fontes_;
+  std::string dejavu_ = ler_ficheiro(kDejaVuSans);
+};
+
+TEST_F(Conversao, Type1HelveticaFicaComUmAvisoEFicaPdfa) {
+  PdfDeTeste pdf;
+  pdf.adicionar_fonte(pdf.fonte_simples("Type1", "Helvetica"));
+  CONVERTER(r, pdf.bytes());
+  EXPECT_THAT(r->avisos, ElementsAre(aviso("Helvetica")));
+  Lido lido(r->pdf);
+  EXPECT_FALSE(lido.fonte(1).hasKey("/FontDescriptor"));
+  EXPECT_TRUE(analisar_pdf_bytes(r->pdf).pdfa);
+  verificar_com_leitores_externos(r->pdf, {{"Helvetica", false}});
+}
+
+TEST_F(Conversao, TrueTypeSemDescritorRecebeDescritorNovoEOFicheiroInteiro) {
+  fontes_.colocar("ZavelTeste.ttf", dejavu_);
+  PdfDeTeste pdf;
+  pdf.adicionar_fonte(pdf.fonte_simples("TrueType", "ZavelTeste"));
+  CONVERTER(r, pdf.bytes());
+  EXPECT_TRUE(r->avisos.empty());
+
+  Lido lido(r->pdf);
+  auto d = lido.fonte(1).getKey("/FontDescriptor");
+  ASSERT_TRUE(d.isDictionary());
+  EXPECT_TRUE(d.isIndirect());
+  EXPECT_EQ(d.getKey("/Type").getName(), "/FontDescriptor");
+  EXPECT_EQ(d.getKey("/FontName").getName(), "/ZavelTeste");
+  EXPECT_EQ(d.getKey("/Flags").getIntValue(), 32);
+  EXPECT_EQ(d.getKey("/ItalicAngle").getIntValue(), 0);
+  EXPECT_EQ(d.getKey("/StemV").getIntValue(), 80);
+  // DejaVu Sans: 2048 units per em, hhea ascender 1901 and descender -483, head box
+  // (-2090, -948) to (3673, 2524): scaled by 1000/2048, rounded half away from zero.
+  EXPECT_EQ(d.getKey("/Ascent").getIntValue(), 928);
+  EXPECT_EQ(d.getKey("/Descent").getIntValue(), -236);
+  EXPECT_EQ(d.getKey("/CapHeight").getIntValue(), 928);
+  EXPECT_EQ(d.getKey("/FontBBox").unparse(), "[ -1021 -463 1793 1232 ]");
+  auto ficheiro = d.getKey("/FontFile2");
+  ASSERT_TRUE(ficheiro.isStream());
+  EXPECT_EQ(ficheiro.getDict().getKey("/Length1").getIntValue(),
+            static_cast<long long>(dejavu_.size()));
+  EXPECT_FALSE(ficheiro.getDict().hasKey("/Filter"));
+  auto dados = ficheiro.getRawStreamData();
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(dados->getBuffer()), dados->getSize()),
+            dejavu_);
+
+  EXPECT_TRUE(analisar_pdf_bytes(r->pdf).pdfa);
+  verificar_com_leitores_externos(r->pdf, {{"ZavelTeste", true}});
+}
+
+TEST_F(Conversao, ArialComFontesDoSistema) {
+  PdfDeTeste pdf;
+  pdf.adicionar_fonte(pdf.fonte_simples("TrueType", "Arial"));
+  pdf.adicionar_fonte(pdf.fonte_simples("TrueType", "Times New Roman"));
+  pdf.adicionar_fonte(pdf.fonte_simples("TrueType", "CourierNew"));
+  CONVERTER(r, pdf.bytes());
+  EXPECT_TRUE(r->avisos.empty());
+  Lido lido(r->pdf);
+  auto ficheiro = lido.fonte(1).getKey("/FontDescriptor").getKey("/FontFile2");
+  const auto esperado = resolver_ficheiro_fonte("Arial");
+  ASSERT_TRUE(esperado.has_value());
+  EXPECT_EQ(ficheiro.getDict().getKey("/Length1").getIntValue(),
+            static_cast<long long>(std::filesystem::file_size(*esperado)));
+  verificar_com_leitores_externos(r->pdf, {{"Arial", true}, {"Times", true}, {"CourierNew", true}});
+}
+
+TEST_F(Conversao, PrefixosDeSubconjuntoEOutrosPrefixos) {
+  fontes_.colocar("ZavelTeste.ttf", dejavu_);
+  PdfDeTeste pdf;
+  pdf.adicionar_fonte(pdf.fonte_simples("TrueType", "ABCDEF+ZavelTeste"));
+  pdf.adicionar_fonte(pdf.fonte_simples("TrueType", "ABCDE+ZavelTeste"));
+  pdf.adicionar_fonte(pdf.fonte_simples("TrueType", "ABCDe1+ZavelTeste"));
+  pdf.adicionar_fonte(pdf.fonte_simples("TrueType", "ABCDEFG+ZavelTeste"));
+  CONVERTER(r, pdf.bytes());
+  EXPECT_THAT(r->avisos, ElementsAre(aviso("ABCDEF+ZavelTeste")));
+  Lido lido(r->pdf);
+  EXPECT_FALSE(lido.fonte(1).hasKey("/FontDescriptor"));
+  for (int n = 2; n <= 4; ++n) {
+    auto d = lido.fonte(n).getKey("/FontDescriptor");
+    EXPECT_TRUE(d.getKey("/FontFile2").isStream()) << n;
+    EXPECT_EQ(d.getKey("/FontName").getName(), lido.fonte(n).getKey("/BaseFont").getName());
+  }
+}
+
+TEST_F(Conversao, DescritorPartilhadoDaUmaCopiaACadaFonte) {
+  fontes_.colocar("ZavelTeste.ttf", dejavu_);
+  PdfDeTeste pdf;
+  auto partilhado = pdf.qpdf().makeIndirectObject(QPDFObjectHandle::parse(
+      "<< /Type /FontDescriptor /FontName /Outro /Flags 4 /Ascent 700 /ItalicAngle -12 >>"));
+  for (int i = 0; i < 2; ++i) {
+    auto f = pdf.fonte_simples("TrueType", "ZavelTeste");
+    f.replaceKey("/FontDescriptor", partilhado);
+    pdf.adicionar_fonte(f);
+  }
+  auto direto = pdf.fonte_simples("TrueType", "ZavelTeste");
+  direto.replaceKey("/FontDescriptor", QPDFObjectHandle::parse("<< /Flags 6 /StemV 99 >>"));
+  pdf.adicionar_fonte(direto);
+
+  CONVERTER(r, pdf.bytes());
+  EXPECT_TRUE(r->avisos.empty());
+  Lido lido(r->pdf);
+  auto d1 = lido.fonte(1).getKey("/FontDescriptor");
+  auto d2 = lido.fonte(2).getKey("/FontDescriptor");
+  EXPECT_NE(d1.getObjGen(), d2.getObjGen());
+  EXPECT_NE(d1.getKey("/FontFile2").getObjGen(), d2.getKey("/FontFile2").getObjGen());
+  for (auto d : {d1, d2}) {
+    EXPECT_EQ(d.getKey("/FontName").getName(), "/Outro");
+    EXPECT_EQ(d.getKey("/Flags").getIntValue(), 4);
+    EXPECT_EQ(d.getKey("/ItalicAngle").getIntValue(), -12);
+    EXPECT_FALSE(d.hasKey("/StemV"));
+  }
+  auto d3 = lido.fonte(3).getKey("/FontDescriptor");
+  EXPECT_TRUE(d3.isIndirect());
+  EXPECT_EQ(d3.getKey("/Flags").getIntValue(), 6);
+  EXPECT_EQ(d3.getKey("/StemV").getIntValue(), 99);
+  EXPECT_TRUE(d3.getKey("/FontFile2").isStream());
+}
+
+TEST_F(Conversao, DescritoresQueNaoServem) {
+  fontes_.colocar("ZavelTeste.ttf", dejavu_);
+  PdfDeTeste pdf;
+  auto perdido = pdf.fonte_simples("TrueType", "ZavelTeste");
+  perdido.replaceKey("/FontDescriptor", QPDFObjectHandle::newName("/ZZPerdid"));
+  pdf.adicionar_fonte(perdido);
+  auto stream = pdf.fonte_simples("TrueType", "ZavelTeste");
+  stream.replaceKey("/FontDescriptor", pdf.qpdf().newStream(std::string("x")));
+  pdf.adicionar_fonte(stream);
+  auto inteiro = pdf.fonte_simples("TrueType", "ZavelTeste");
+  inteiro.replaceKey("/FontDescriptor", QPDFObjectHandle::newInteger(7));
+  pdf.adicionar_fonte(inteiro);
+
+  // A reference to an object the file does not have, put in with the same length so no
+  // offset moves.
+  std::string bytes = pdf.bytes();
+  bytes.replace(bytes.find("/ZZPerdid"), 9, "999 0 R  ");
+  CONVERTER(r, bytes);
+  // A reference that leads nowhere or to a stream is refused; another value is replaced.
+  EXPECT_THAT(r->avisos, ElementsAre(aviso("ZavelTeste"), aviso("ZavelTeste")));
+  Lido lido(r->pdf);
+  EXPECT_TRUE(lido.fonte(3).getKey("/FontDescriptor").getKey("/FontFile2").isStream());
+}
+
+TEST_F(Conversao, JaIncorporadasOutrosSubtiposEPermissoes) {
+  fontes_.colocar("ZavelTeste.ttf", dejavu_);
+  fontes_.colocar("Restrita.ttf",
+                  teste::com_campo_u16(teste::com_campo_u16(dejavu_, "OS/2", 0, 4), "OS/2", 8, 2));
+  fontes_.colocar("Editavel.ttf",
+                  teste::com_campo_u16(teste::com_campo_u16(dejavu_, "OS/2", 0, 4), "OS/2", 8, 8));
+  PdfDeTeste pdf;
+  auto incorporada = pdf.fonte_simples("TrueType", "ZavelTeste");
+  incorporada.replaceKey("/FontDescriptor",
+                         QPDFObjectHandle::parse("<< /FontFile3 null /FontFile2 0 >>"));
+  pdf.adicionar_fonte(incorporada);
+  pdf.adicionar_fonte(pdf.fonte_simples("Type0", "ZavelTeste"));
+  pdf.adicionar_fonte(pdf.fonte_simples("Type3", "ZavelTeste"));
+  pdf.adicionar_fonte(pdf.fonte_simples("CIDFontType0", "ZavelTeste"));
+  pdf.adicionar_fonte(pdf.fonte_simples("CIDFontType2", "ZavelTeste"));
+  pdf.adicionar_fonte(pdf.fonte_simples("TrueType", "Restrita"));
+  pdf.adicionar_fonte(pdf.fonte_simples("TrueType", "Editavel"));
+  pdf.adicionar_fonte(pdf.fonte_simples("MMType1", "Qualquer"));
+
+  CONVERTER(r, pdf.bytes());
+  EXPECT_THAT(r->avisos, ElementsAre(aviso("ZavelTeste"), aviso("Restrita")));
+  Lido lido(r->pdf);
+  EXPECT_TRUE(lido.fonte(5).getKey("/FontDescriptor").getKey("/FontFile2").isStream());
+  EXPECT_TRUE(lido.fonte(7).getKey("/FontDescriptor").getKey("/FontFile2").isStream());
+}
+
+TEST_F(Conversao, FicheirosDeFonteEstragados) {
+  fontes_.colocar("Texto.ttf", "isto não é uma fonte");
+  fontes_.colocar("Cortada.ttf", dejavu_.substr(0, 100));
+  std::filesystem::create_directory(fontes_.fontes() / "Pasta.ttf");
+  PdfDeTeste pdf;
+  for (const char* nome : {"Texto", "Cortada", "Pasta"}) {
+    pdf.adicionar_fonte(pdf.fonte_simples("TrueType", nome));
+  }
+  CONVERTER(r, pdf.bytes());
+  EXPECT_THAT(r->avisos, ElementsAre(aviso("Texto"), aviso("Cortada"), aviso("Pasta")));
+  EXPECT_TRUE(analisar_pdf_bytes(r->pdf).pdfa);
+}
+
+TEST_F(Conversao, NomesComBytesEstranhos) {
+  PdfDeTeste pdf;
+  auto estranha = QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Ol#E1#FF >>");
+  pdf.adicionar_fonte(estranha);
+  pdf.adicionar_fonte(QPDFObjectHandle::parse(
+      "<< /Type /Font /Subtype /TrueType /BaseFont /#2E#2E#2F#2E#2E#2Fetc#2Fpasswd >>"));
+  pdf.adicionar_fonte(
+      QPDFObjectHandle::parse("<< /Type /Font /Subtype /TrueType /BaseFont (nao e nome) >>"));
+  pdf.adicionar_fonte(QPDFObjectHandle::parse("<< /Type /Font /Subtype 3 /BaseFont /X >>"));
+  CONVERTER(r, pdf.bytes());
+  // A name with separators is searched only as a file name; the fallback list still gives
+  // a system font, so it is embedded.
+  EXPECT_THAT(r->avisos, ElementsAre(aviso("Ol\xEF\xBF\xBD\xEF\xBF\xBD")));
+  Lido lido(r->pdf);
+  EXPECT_TRUE(lido.fonte(2).getKey("/FontDescriptor").getKey("/FontFile2").isStream());
+}
+
+TEST_F(Conversao, CandidatosPorOrdemDeObjeto) {
+  PdfDeTeste pdf;
+  auto a = pdf.adicionar_fonte(pdf.fonte_simples("TrueType", "B"));
+  auto b = pdf.adicionar_fonte(pdf.fonte_simples("Type1", "A"));
+  auto cid = pdf.adicionar_fonte(pdf.fonte_simples("CIDFontType0C", "C"));
+  pdf.adicionar_fonte(pdf.fonte_simples("Type0", "D"));
+  auto candidatos = fontes_nao_incorporadas(pdf.qpdf());
+  EXPECT_THAT(candidatos, ElementsAre(CandidatoFonte{"TrueType", a.getObjGen(), "B"},
+                                      CandidatoFonte{"Type1", b.getObjGen(), "A"},
+                                      CandidatoFonte{"CIDFontType0C", cid.getObjGen(), "C"}));
+}
+
+TEST(ConversaoErros, TextosDeErro) {
+  PdfDeTeste simples;
+  simples.adicionar_fonte(simples.fonte_simples("Type1", "Helvetica"));
+  const std::string pdf = simples.bytes();
+
+  PdfDeTeste assinado;
+  assinado.qpdf().getRoot().replaceKey(
+      "/AcroForm", QPDFObjectHandle::parse("<< /Fields [ << /FT /Sig /T (Assinatura) >> ] >>"));
+
+  struct Caso {
+    std::string nome;
+    std::string bytes;
+    std::string erro;
+  };
+  const std::vector<Caso> casos{
+      {"lixo", "isto não é um PDF", "Não foi possível abrir o PDF: "},
+      {"vazio", "", "Não foi possível abrir o PDF: "},
+      {"cortado", pdf.substr(0, 40), "Não foi possível abrir o PDF: "},
+      {"encriptado sem senha", simples.bytes_encriptados(""), kErroEncriptado},
+      {"encriptado com senha", simples.bytes_encriptados("segredo"), kErroEncriptado},
+      {"assinado", assinado.bytes(), kErroAssinado},
+      {"encriptado e assinado", assinado.bytes_encriptados(""), kErroEncriptado},
+  };
+  for (const auto& c : casos) {
+    auto r = converter_bytes_em_pdfa(c.bytes);
+    ASSERT_FALSE(r) << c.nome;
+    EXPECT_EQ(r.erro().substr(0, c.erro.size()), c.erro) << c.nome << ": " << r.erro();
+  }
+}
+
+TEST(ConversaoErros, PdfsCortadosEmQualquerPontoNuncaRebentam) {
+  PdfDeTeste simples;
+  simples.adicionar_fonte(simples.fonte_simples("Type1", "Helvetica"));
+  const std::string pdf = simples.bytes();
+  for (std::size_t n = 0; n < pdf.size(); n += 23) {
+    auto r = converter_bytes_em_pdfa(pdf.substr(0, n));
+    if (!r) {
+      EXPECT_THAT(r.erro(), HasSubstr("Não foi possível"));
+    }
+  }
+}
+
+TEST(ConversaoBase64, RespostaEComando) {
+  PdfDeTeste pdf;
+  pdf.adicionar_fonte(pdf.fonte_simples("Type1", "Helvetica"));
+  auto r = converter_pdf_em_pdfa(codificar_base64(pdf.bytes()));
+  ASSERT_TRUE(r) << r.erro();
+  EXPECT_EQ(r->conformidade, "PDF/A-2b");
+  auto pdfa = descodificar_base64(r->base64);
+  ASSERT_TRUE(pdfa);
+  EXPECT_TRUE(analisar_pdf_bytes(*pdfa).pdfa);
+
+  auto invalido = converter_pdf_em_pdfa("não é base64!");
+  ASSERT_FALSE(invalido);
+  EXPECT_THAT(invalido.erro(), ::testing::StartsWith("O PDF em base64 é inválido: "));
+
+  PdfDeTeste sem_fontes;
+  auto j = comando_converter_para_pdfa(codificar_base64(sem_fontes.bytes()));
+  ASSERT_TRUE(j) << j.erro();
+  std::vector<std::string> chaves;
+  for (auto it = j->begin(); it != j->end(); ++it) chaves.push_back(it.key());
+  EXPECT_THAT(chaves, ElementsAre("base64", "conformidade", "avisos"));
+  EXPECT_EQ((*j)["conformidade"], "PDF/A-2b");
+  EXPECT_TRUE((*j)["avisos"].is_array());
+  EXPECT_TRUE((*j)["avisos"].empty());
+
+  auto erro = comando_converter_para_pdfa("@@@@");
+  ASSERT_FALSE(erro);
+  EXPECT_THAT(erro.erro(), ::testing::StartsWith("O PDF em base64 é inválido: "));
+}
+
+}  // namespace
+}  // namespace zavel::pdf

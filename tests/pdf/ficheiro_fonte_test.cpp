@@ -1,0 +1,146 @@
+#include "pdf/ficheiro_fonte.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "pdf/fontes_fixtures.hpp"
+
+namespace zavel::pdf {
+namespace {
+
+using teste::com_campo_u16;
+using teste::kDejaVuSans;
+using teste::ler_ficheiro;
+
+// Field offsets inside the OS/2 and hhea tables.
+constexpr std::size_t kVersao = 0, kFsType = 8, kFsSelection = 62, kTypoAsc = 68, kTypoDesc = 70,
+                      kWinAsc = 74, kWinDesc = 76;
+constexpr std::size_t kHheaAsc = 4, kHheaDesc = 6;
+
+TEST(FicheiroFonte, LeDejaVuSans) {
+  auto fonte = FicheiroFonte::abrir(kDejaVuSans);
+  ASSERT_TRUE(fonte) << fonte.erro();
+  EXPECT_EQ(fonte->unidades_por_em(), 2048u);
+  EXPECT_EQ(fonte->bytes(), ler_ficheiro(kDejaVuSans));
+  EXPECT_EQ(fonte->versao_os2(), 1);
+  EXPECT_EQ(fonte->fs_type(), 0);
+  EXPECT_TRUE(fonte->incorporacao_permitida());
+  const auto a = fonte->glifo(U'A');
+  ASSERT_TRUE(a.has_value());
+  EXPECT_EQ(*a, 36u);
+  EXPECT_EQ(fonte->avanco(*a), 1401);
+  EXPECT_EQ(fonte->nome(6), "DejaVuSans");
+  EXPECT_EQ(fonte->nome(60000), std::nullopt);
+  EXPECT_EQ(fonte->angulo_italico(), 0.0);
+  const CaixaFonte caixa = fonte->caixa();
+  EXPECT_LT(caixa.x_min, 0);
+  EXPECT_GT(caixa.x_max, 2048);
+  EXPECT_EQ(fonte->ascendente(), 1901);
+  EXPECT_EQ(fonte->descendente(), -483);
+}
+
+TEST(FicheiroFonte, FicheirosQueNaoSaoFontes) {
+  teste::PastaTemporaria pasta;
+  const std::string dejavu = ler_ficheiro(kDejaVuSans);
+  struct Caso {
+    std::string nome;
+    std::string bytes;
+  };
+  const std::vector<Caso> casos{
+      {"vazio.ttf", ""},
+      {"texto.ttf", "isto não é uma fonte"},
+      {"cabecalho.ttf", dejavu.substr(0, 12)},
+      {"diretorio.ttf", dejavu.substr(0, 300)},
+      {"metade.ttf", dejavu.substr(0, dejavu.size() / 2)},
+      {"sem-head.ttf", teste::sem_tabela(dejavu, "head")},
+      {"head-estragada.ttf", com_campo_u16(dejavu, "head", 12, 0)},
+      {"upem-zero.ttf", com_campo_u16(dejavu, "head", 18, 0)},
+      {"sem-hhea.ttf", teste::sem_tabela(dejavu, "hhea")},
+  };
+  for (const auto& c : casos) {
+    teste::escrever_ficheiro(pasta / c.nome, c.bytes);
+    auto fonte = FicheiroFonte::abrir(pasta / c.nome);
+    // Half a file may still parse (its tables past the cut read as short), but whatever it
+    // gives must be safe to use.
+    if (fonte) {
+      EXPECT_EQ(c.nome, "metade.ttf");
+      (void)fonte->ascendente();
+      (void)fonte->glifo(U'A');
+      (void)fonte->nome(1);
+    }
+  }
+}
+
+TEST(FicheiroFonte, PastasPipesEFicheirosEmFaltaSaoRecusados) {
+  teste::PastaTemporaria pasta;
+  std::filesystem::create_directory(pasta / "pasta.ttf");
+  ASSERT_EQ(mkfifo((pasta / "tubo.ttf").c_str(), 0600), 0);
+  for (const char* nome : {"pasta.ttf", "tubo.ttf", "nao-existe.ttf"}) {
+    auto fonte = FicheiroFonte::abrir(pasta / nome);
+    EXPECT_FALSE(fonte) << nome;
+    if (!fonte) {
+      EXPECT_FALSE(fonte.erro().empty());
+    }
+  }
+}
+
+TEST(FicheiroFonte, PermissaoDeIncorporacaoPeloFsType) {
+  const std::string dejavu = ler_ficheiro(kDejaVuSans);
+  struct Caso {
+    std::uint16_t versao;
+    std::uint16_t fs_type;
+    bool permitida;
+  };
+  const std::vector<Caso> casos{
+      {4, 0x0000, true},  {4, 0x0002, false}, {4, 0x0004, true},  {4, 0x0008, true},
+      {4, 0x0200, false}, {4, 0x0100, true},  {3, 0x0002, false}, {1, 0x0003, false},
+      {1, 0x0006, true},  {1, 0x0002, false}, {1, 0x0200, true},  {2, 0x0200, false},
+      {0, 0x0008, true},  {2, 0x0001, false},
+  };
+  for (const auto& c : casos) {
+    auto bytes =
+        com_campo_u16(com_campo_u16(dejavu, "OS/2", kVersao, c.versao), "OS/2", kFsType, c.fs_type);
+    auto fonte = FicheiroFonte::de_bytes(std::move(bytes));
+    ASSERT_TRUE(fonte) << fonte.erro();
+    EXPECT_EQ(fonte->incorporacao_permitida(), c.permitida)
+        << "versão " << c.versao << " fsType " << c.fs_type;
+  }
+  auto sem_os2 = FicheiroFonte::de_bytes(teste::sem_tabela(dejavu, "OS/2"));
+  ASSERT_TRUE(sem_os2);
+  EXPECT_EQ(sem_os2->versao_os2(), std::nullopt);
+  EXPECT_FALSE(sem_os2->incorporacao_permitida());
+}
+
+TEST(FicheiroFonte, AscendenteEDescendente) {
+  const std::string base = ler_ficheiro(kDejaVuSans);
+  auto campos = [&](std::vector<std::tuple<const char*, std::size_t, std::uint16_t>> mudancas) {
+    std::string bytes = base;
+    for (auto [tabela, deslocamento, valor] : mudancas) {
+      bytes = com_campo_u16(std::move(bytes), tabela, deslocamento, valor);
+    }
+    auto fonte = FicheiroFonte::de_bytes(std::move(bytes));
+    EXPECT_TRUE(fonte);
+    return std::make_pair(fonte->ascendente(), fonte->descendente());
+  };
+  const auto typo = std::make_tuple("OS/2", kTypoAsc, std::uint16_t{1500});
+  const auto typo_desc = std::make_tuple("OS/2", kTypoDesc, static_cast<std::uint16_t>(-400));
+  const auto win = std::make_tuple("OS/2", kWinAsc, std::uint16_t{2000});
+  const auto win_desc = std::make_tuple("OS/2", kWinDesc, std::uint16_t{600});
+  const auto v4 = std::make_tuple("OS/2", kVersao, std::uint16_t{4});
+  const auto usar_typo = std::make_tuple("OS/2", kFsSelection, std::uint16_t{0x0080});
+  const auto hhea_zero = std::make_tuple("hhea", kHheaAsc, std::uint16_t{0});
+  const auto hhea_desc_zero = std::make_tuple("hhea", kHheaDesc, std::uint16_t{0});
+  const auto typo_zero = std::make_tuple("OS/2", kTypoAsc, std::uint16_t{0});
+  const auto typo_desc_zero = std::make_tuple("OS/2", kTypoDesc, std::uint16_t{0});
+
+  EXPECT_EQ(campos({typo, typo_desc}), std::make_pair(1901, -483));  // hhea wins
+  EXPECT_EQ(campos({typo, typo_desc, v4, usar_typo}), std::make_pair(1500, -400));
+  // USE_TYPO_METRICS only counts from version 4 on.
+  EXPECT_EQ(campos({typo, typo_desc, usar_typo}), std::make_pair(1901, -483));
+  EXPECT_EQ(campos({typo, typo_desc, hhea_zero, hhea_desc_zero}), std::make_pair(1500, -400));
+  EXPECT_EQ(campos({typo_zero, typo_desc_zero, win, win_desc, hhea_zero, hhea_desc_zero}),
+            std::make_pair(2000, -600));
+}
+
+}  // namespace
+}  // namespace zavel::pdf
