@@ -22,8 +22,12 @@ namespace {
 
 using Objeto = QPDFObjectHandle;
 
-Objeto nome(const std::string& n) { return Objeto::newName(n); }
-Objeto inteiro(std::int64_t v) { return Objeto::newInteger(v); }
+Objeto nome(const std::string& n) {
+  return Objeto::newName(n);
+}
+Objeto inteiro(std::int64_t v) {
+  return Objeto::newInteger(v);
+}
 
 // Thousandths of the em, rounded half away from zero.
 std::int64_t milesimos(double unidades_fonte, double por_em) {
@@ -31,7 +35,8 @@ std::int64_t milesimos(double unidades_fonte, double por_em) {
 }
 
 std::int64_t largura_glifo_carimbo(std::uint8_t codigo, const pdf::FicheiroFonte& fonte) {
-  const char32_t c = descodificar_windows_1252(codificar_windows_1252(descodificar_windows_1252(codigo)));
+  const char32_t c =
+      descodificar_windows_1252(codificar_windows_1252(descodificar_windows_1252(codigo)));
   const auto glifo = fonte.glifo(c);
   if (!glifo) return 0;
   return milesimos(fonte.avanco(*glifo), fonte.unidades_por_em());
@@ -40,7 +45,8 @@ std::int64_t largura_glifo_carimbo(std::uint8_t codigo, const pdf::FicheiroFonte
 std::string nome_postscript(const pdf::FicheiroFonte& fonte) {
   std::string nome;
   for (char c : fonte.nome(6).value_or("")) {
-    const bool ascii_alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    const bool ascii_alnum =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     if (ascii_alnum || c == '-' || c == '_') nome += c;
   }
   return nome.empty() ? "EmbeddedFont" : nome;
@@ -73,17 +79,18 @@ std::optional<FonteCarimbo> carregar_de(const std::filesystem::path& caminho) {
 
 // The stamp's own font file, else the one found for the family name, else Helvetica with
 // one warning per name (ignoring case) in this call.
-FonteCarimbo escolher_fonte(const Carimbo& c, std::set<std::string>& avisadas,
-                            std::vector<std::string>& avisos) {
+FonteCarimbo escolher_fonte(const Carimbo& c, const ResolverFonte& resolver,
+                            std::set<std::string>& avisadas, std::vector<std::string>& avisos) {
   if (!c.ficheiroFonte.empty()) {
     if (auto f = carregar_de(c.ficheiroFonte)) return std::move(*f);
   }
-  if (auto caminho = pdf::resolver_ficheiro_fonte(c.fonte)) {
+  if (auto caminho = resolver ? resolver(c.fonte) : pdf::resolver_ficheiro_fonte(c.fonte)) {
     if (auto f = carregar_de(*caminho)) return std::move(*f);
   }
   if (avisadas.insert(minusculas_unicode(c.fonte)).second) {
-    avisos.push_back("A fonte '" + c.fonte +
-                     "' do carimbo não foi encontrada; foi usada Helvetica Type 1 sem incorporação.");
+    avisos.push_back(
+        "A fonte '" + c.fonte +
+        "' do carimbo não foi encontrada; foi usada Helvetica Type 1 sem incorporação.");
   }
   return FONTE_CARIMBO_HELVETICA;
 }
@@ -208,7 +215,8 @@ Resultado<FonteCarimbo> carregar_fonte_carimbo(std::string bytes) {
 Resultado<std::vector<std::string>> aplicar_carimbos(QPDF& documento,
                                                      const std::vector<Pagina>& paginas,
                                                      const PaginasSaida& saida,
-                                                     const std::atomic<bool>& cancelado) {
+                                                     const std::atomic<bool>& cancelado,
+                                                     const ResolverFonte& resolver) {
   const auto tem_carimbo = [](const Pagina& p) {
     const auto* externo = std::get_if<Pagina::Externo>(&p.conteudo);
     return externo && externo->carimbo;
@@ -225,12 +233,13 @@ Resultado<std::vector<std::string>> aplicar_carimbos(QPDF& documento,
       const QPDFObjGen id = saida[i];
       auto caixa = caixa_visivel_pagina(documento, id);
       if (!caixa) return caixa.erro_como_valor();
-      const auto fonte = escolher_fonte(c, avisadas, avisos);
+      const auto fonte = escolher_fonte(c, resolver, avisadas, avisos);
       auto colocacao = colocar_carimbo(*caixa, c, fonte);
       if (!colocacao) {
         return falha("Carimbo da página " + std::to_string(externo.n) + ": " + colocacao.erro());
       }
-      escrever_rasto(externo.n, c.texto, mapear_ponto_exibido(*caixa, colocacao->px, colocacao->py));
+      escrever_rasto(externo.n, c.texto,
+                     mapear_ponto_exibido(*caixa, colocacao->px, colocacao->py));
       auto r = desenhar_carimbo(documento, id, conteudo_carimbo(*caixa, *colocacao, c), fonte);
       if (!r) return r.erro_como_valor();
     }

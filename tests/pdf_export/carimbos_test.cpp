@@ -1,0 +1,256 @@
+#include "pdf_export/carimbos.hpp"
+
+#include <gtest/gtest.h>
+
+#include "apoio/pdf_fixtures.hpp"
+#include "pdf/documento_pdf.hpp"
+#include "pdf/gravar_pdf.hpp"
+
+namespace zavel::pdf_export {
+namespace {
+
+const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Pages 3.. with the given keys; objects after them are `extra`.
+pdf::DocumentoPdf documento(const std::vector<std::string>& paginas,
+                            const std::vector<std::string>& extra = {}) {
+  std::vector<std::string> objetos = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  std::string kids;
+  for (const auto& chaves : paginas) {
+    kids += std::to_string(objetos.size() + 1) + " 0 R ";
+    objetos.push_back("<< /Type /Page /Parent 2 0 R " + chaves + " >>");
+  }
+  objetos[1] =
+      "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(paginas.size()) + " >>";
+  objetos.insert(objetos.end(), extra.begin(), extra.end());
+  auto doc = pdf::carregar_pdf_de_bytes(teste::pdf_de_objetos(objetos, "/Root 1 0 R"), "carimbos");
+  EXPECT_TRUE(doc.ok());
+  return std::move(doc).valor();
+}
+
+Pagina externa(std::uint32_t n, std::optional<Carimbo> carimbo) {
+  PaginaExterno p;
+  p.n = n;
+  p.ficheiro = "externo.pdf";
+  p.carimbo = std::move(carimbo);
+  return Pagina{p};
+}
+
+Pagina base(std::uint32_t n) {
+  return Pagina{PaginaBase{n, 0}};
+}
+
+Carimbo carimbo(std::string texto, std::string fonte = "Inexistente", std::string ficheiro = "") {
+  Carimbo c;
+  c.texto = std::move(texto);
+  c.xMm = 20;
+  c.yMm = 30;
+  c.tamanhoPt = 12;
+  c.fonte = std::move(fonte);
+  c.ficheiroFonte = std::move(ficheiro);
+  c.alinhamento = "esquerda";
+  return c;
+}
+
+PaginasSaida ids(std::initializer_list<int> numeros) {
+  PaginasSaida p;
+  for (int n : numeros) p.emplace_back(n, 0);
+  return p;
+}
+
+std::string texto_extraido(QPDF& q) {
+  auto bytes = pdf::gravar_pdf_em_bytes(q);
+  EXPECT_TRUE(bytes.ok());
+  const auto caminho = teste::gravar_temporario(*bytes, "carimbado.pdf");
+  EXPECT_EQ(teste::problemas_qpdf(caminho), "");
+  return teste::executar("pdftotext -enc UTF-8 '" + caminho + "' -").texto;
+}
+
+// A machine without any font file.
+const ResolverFonte sem_fontes = [](std::string_view) {
+  return std::optional<std::filesystem::path>();
+};
+
+const std::string kA4 = "/MediaBox [0 0 595.28 841.89]";
+
+TEST(Carimbos, SemCarimbosNadaMudaNemTestaOCancelamento) {
+  auto doc = documento({kA4});
+  std::atomic<bool> cancelado{true};
+  const auto antes = doc.qpdf->getObjectCount();
+  auto r = aplicar_carimbos(*doc.qpdf, {base(1), externa(2, std::nullopt)}, ids({3, 3}), cancelado);
+  ASSERT_TRUE(r.ok());
+  EXPECT_TRUE(r->empty());
+  EXPECT_EQ(doc.qpdf->getObjectCount(), antes);
+}
+
+TEST(Carimbos, CancelamentoTestadoEmCadaPagina) {
+  auto doc = documento({kA4});
+  std::atomic<bool> cancelado{true};
+  auto r = aplicar_carimbos(*doc.qpdf, {base(1), externa(2, carimbo("x"))}, ids({3, 3}), cancelado);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.erro(), "Exportação cancelada");
+}
+
+TEST(Carimbos, HelveticaComAvisoUmaVezPorNome) {
+  auto doc = documento({kA4, kA4, kA4});
+  std::atomic<bool> cancelado{false};
+  testing::internal::CaptureStdout();
+  auto r = aplicar_carimbos(
+      *doc.qpdf,
+      {externa(1, carimbo("Doc. 1", "FonteX")), externa(2, carimbo("Doc. 2", "fontex")),
+       externa(3, carimbo("Doc. 3", "Outra"))},
+      ids({3, 4, 5}), cancelado, sem_fontes);
+  const auto rasto = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(r.ok()) << r.erro();
+  EXPECT_EQ(*r,
+            (std::vector<std::string>{
+                "A fonte 'FonteX' do carimbo não foi encontrada; foi usada Helvetica Type 1 sem "
+                "incorporação.",
+                "A fonte 'Outra' do carimbo não foi encontrada; foi usada Helvetica Type 1 sem "
+                "incorporação."}));
+  EXPECT_EQ(rasto.substr(0, rasto.find('\n')),
+            "Aplicando carimbo p. 1 texto 'Doc. 1' pos (56.69291338582678, 85.03937007874016)");
+  auto fonte =
+      doc.qpdf->getObjectByID(3, 0).getKey("/Resources").getKey("/Font").getKey("/FCarimbo");
+  EXPECT_EQ(fonte.getKey("/BaseFont").getName(), "/Helvetica");
+  EXPECT_EQ(fonte.getKey("/Encoding").getName(), "/WinAnsiEncoding");
+  const auto texto = texto_extraido(*doc.qpdf);
+  for (const char* t : {"Doc. 1", "Doc. 2", "Doc. 3"})
+    EXPECT_NE(texto.find(t), std::string::npos) << texto;
+}
+
+TEST(Carimbos, FonteTrueTypeIncorporadaComAcentos) {
+  auto doc = documento({kA4 + " /Rotate 90"});
+  std::atomic<bool> cancelado{false};
+  testing::internal::CaptureStdout();
+  auto r = aplicar_carimbos(*doc.qpdf,
+                            {externa(1, carimbo("Peça nº 3 — ação (cópia)", "Arial", kDejaVu))},
+                            ids({3}), cancelado);
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(r.ok()) << r.erro();
+  EXPECT_TRUE(r->empty());
+  auto fonte =
+      doc.qpdf->getObjectByID(3, 0).getKey("/Resources").getKey("/Font").getKey("/FCarimbo");
+  EXPECT_EQ(fonte.getKey("/Subtype").getName(), "/TrueType");
+  EXPECT_EQ(fonte.getKey("/BaseFont").getName(), "/DejaVuSans");
+  EXPECT_EQ(fonte.getKey("/Widths").getArrayNItems(), 224);
+  EXPECT_EQ(fonte.getKey("/Widths").getArrayItem('A' - 32).getIntValue(),
+            684);  // 1401 * 1000 / 2048
+  auto descritor = fonte.getKey("/FontDescriptor");
+  EXPECT_EQ(descritor.getKey("/Flags").getIntValue(), 32);
+  EXPECT_TRUE(descritor.getKey("/FontFile2").isStream());
+  const auto texto = texto_extraido(*doc.qpdf);
+  EXPECT_NE(texto.find("Peça nº 3 - ação (cópia)"), std::string::npos) << texto;
+  const auto caminho = teste::gravar_temporario(*pdf::gravar_pdf_em_bytes(*doc.qpdf), "fonte.pdf");
+  const auto fontes = teste::executar("pdffonts '" + caminho + "'").texto;
+  EXPECT_NE(fontes.find("DejaVuSans"), std::string::npos) << fontes;
+  EXPECT_NE(fontes.find("TrueType"), std::string::npos) << fontes;
+}
+
+TEST(Carimbos, FonteProcuradaPeloNomeQuandoOFicheiroFalha) {
+  struct Caso {
+    const char* ficheiro;
+    const char* base_font;
+  };
+  // A folder, a missing file and a file that is no font all fall back to the family name.
+  for (const auto& c : {Caso{"/tmp", "/LiberationSans"}, Caso{"/nao/existe.ttf", "/LiberationSans"},
+                        Caso{"/etc/hostname", "/LiberationSans"}, Caso{kDejaVu, "/DejaVuSans"}}) {
+    auto doc = documento({kA4});
+    std::atomic<bool> cancelado{false};
+    testing::internal::CaptureStdout();
+    auto r = aplicar_carimbos(*doc.qpdf, {externa(1, carimbo("x", "Arial", c.ficheiro))}, ids({3}),
+                              cancelado);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(r.ok()) << r.erro();
+    auto fonte =
+        doc.qpdf->getObjectByID(3, 0).getKey("/Resources").getKey("/Font").getKey("/FCarimbo");
+    EXPECT_EQ(fonte.getKey("/BaseFont").getName(), c.base_font) << c.ficheiro;
+  }
+}
+
+TEST(Carimbos, RecursosPartilhadosSaoCopiadosEConteudosEnvolvidos) {
+  auto doc = documento({kA4 + " /Resources 6 0 R", kA4 + " /Resources 6 0 R /Contents 7 0 R",
+                        kA4 + " /Contents [7 0 R 8 0 R]"},
+                       {"<< /Font << /F1 9 0 R >> >>", "<< /Length 0 >>\nstream\n\nendstream",
+                        "<< /Length 0 >>\nstream\n\nendstream",
+                        "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"});
+  QPDF& q = *doc.qpdf;
+  std::atomic<bool> cancelado{false};
+  testing::internal::CaptureStdout();
+  auto r = aplicar_carimbos(
+      q, {externa(1, carimbo("a")), externa(2, std::nullopt), externa(3, carimbo("c"))},
+      ids({3, 4, 5}), cancelado);
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(r.ok()) << r.erro();
+  // The shared Resources object keeps its one font; the stamped page has its own copy.
+  EXPECT_FALSE(q.getObjectByID(6, 0).getKey("/Font").hasKey("/FCarimbo"));
+  EXPECT_EQ(q.getObjectByID(4, 0).getKey("/Resources").getObjGen(), QPDFObjGen(6, 0));
+  auto recursos = q.getObjectByID(3, 0).getKey("/Resources");
+  EXPECT_FALSE(recursos.isIndirect());
+  EXPECT_TRUE(recursos.getKey("/Font").hasKey("/F1"));
+  EXPECT_TRUE(recursos.getKey("/Font").hasKey("/FCarimbo"));
+
+  const auto dados = [](QPDFObjectHandle s) {
+    auto b = s.getStreamData(qpdf_dl_all);
+    return std::string(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
+  };
+  // No Contents: [q, Q, stamp].
+  auto c1 = q.getObjectByID(3, 0).getKey("/Contents");
+  ASSERT_EQ(c1.getArrayNItems(), 3);
+  EXPECT_EQ(dados(c1.getArrayItem(0)), "q\n");
+  EXPECT_EQ(dados(c1.getArrayItem(1)), "Q\n");
+  EXPECT_NE(dados(c1.getArrayItem(2)).find("/FCarimbo 12 Tf"), std::string::npos);
+  // An array: its elements between q and Q.
+  auto c3 = q.getObjectByID(5, 0).getKey("/Contents");
+  ASSERT_EQ(c3.getArrayNItems(), 5);
+  EXPECT_EQ(c3.getArrayItem(1).getObjGen(), QPDFObjGen(7, 0));
+  EXPECT_EQ(c3.getArrayItem(2).getObjGen(), QPDFObjGen(8, 0));
+  // The unstamped page is untouched.
+  EXPECT_EQ(q.getObjectByID(4, 0).getKey("/Contents").getObjGen(), QPDFObjGen(7, 0));
+}
+
+TEST(Carimbos, Erros) {
+  struct Caso {
+    std::string pagina;
+    Carimbo c;
+    std::string erro;
+  };
+  Carimbo largo = carimbo(std::string(200, 'M'));
+  Carimbo torto = carimbo("a");
+  torto.alinhamento = "middle";
+  const Caso casos[] = {
+      {kA4, largo,
+       "Carimbo da página 1: O carimbo não cabe na caixa visível com a margem de segurança de 10 "
+       "mm"},
+      {kA4, torto, "Carimbo da página 1: Alinhamento desconhecido: middle"},
+      {kA4 + " /Contents 5", carimbo("a"), "A página tem um objeto Contents inválido"},
+      {kA4 + " /Resources 7", carimbo("a"), "Era esperado um dicionário PDF"},
+      {"/MediaBox [0 0 1]", carimbo("a"), "MediaBox inválida"},
+  };
+  for (const auto& c : casos) {
+    auto doc = documento({c.pagina});
+    std::atomic<bool> cancelado{false};
+    testing::internal::CaptureStdout();
+    auto r = aplicar_carimbos(*doc.qpdf, {externa(1, c.c)}, ids({3}), cancelado);
+    testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(r.ok()) << c.pagina;
+    EXPECT_EQ(r.erro(), c.erro) << c.pagina;
+  }
+}
+
+TEST(CarregarFonteCarimbo, FicheirosQueNaoSaoFontes) {
+  EXPECT_FALSE(carregar_fonte_carimbo("").ok());
+  EXPECT_FALSE(carregar_fonte_carimbo("não é uma fonte").ok());
+  auto dejavu = teste::ler_ficheiro(kDejaVu);
+  EXPECT_FALSE(carregar_fonte_carimbo(dejavu.substr(0, 100)).ok());
+  auto f = carregar_fonte_carimbo(dejavu);
+  ASSERT_TRUE(f.ok()) << f.erro();
+  EXPECT_EQ(f->nome, "DejaVuSans");
+  EXPECT_FALSE(f->italico);
+  EXPECT_EQ(f->larguras.size(), 224u);
+  // Codes without a character take the width of '?'.
+  EXPECT_EQ(f->larguras[0x81 - 32], f->larguras['?' - 32]);
+}
+
+}  // namespace
+}  // namespace zavel::pdf_export
