@@ -8,14 +8,14 @@
 //
 // A record is declared once by specialising `Registo`:
 //
-//   template <> struct Registo<Marcador> {
-//     static constexpr std::string_view nome = "struct Marcador";
+//   template <> struct Registo<Etiqueta> {
+//     static constexpr std::string_view nome = "struct Etiqueta";
 //     static constexpr auto campos = std::tuple{
-//         obrigatorio("titulo", &Marcador::titulo), obrigatorio("nivel", &Marcador::nivel),
-//         por_omissao("cor", &Marcador::cor, "#000000")};
+//         obrigatorio("texto", &Etiqueta::texto), opcional("nivel", &Etiqueta::nivel),
+//         por_omissao("cor", &Etiqueta::cor, "#000000")};
 //   };
 //
-// and read with `ler<Marcador>(valor)`. A choice tagged by a key (`Etiquetado`) and an
+// and read with `ler<Etiqueta>(valor)`. A choice tagged by a key (`Etiquetado`) and an
 // untagged choice (`ler_sem_etiqueta`) are declared the same way.
 
 #include <array>

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "json/argumentos.hpp"
 #include "nome_caso.hpp"
 
 namespace zavel::pdf_export {
@@ -265,6 +266,57 @@ TEST(LerManifesto, UmaChaveRepetidaFicaComOUltimoValor) {
           "paginasBase":"b.pdf","paginas":[{"tipo":"base","n":1,"indiceBase":0}]})"));
   ASSERT_TRUE(lido) << lido.erro();
   EXPECT_EQ(lido->versao, 1u);
+}
+
+}  // namespace
+}  // namespace zavel::pdf_export
+
+namespace zavel::pdf_export {
+namespace {
+
+// Every node of the manifest replaced by each odd value: the reader answers a value or one of
+// its standard texts, never anything else.
+TEST(LerManifesto, QualquerValorEmQualquerLugarDaUmaRespostaConhecida) {
+  const Json completo = manifesto_completo();
+  const Json estranhos = Json::parse(
+      R"([null, true, -1, 0, 18446744073709551615, 1e308, -0.0, "", "\u0000x", [], {},
+          [[[[[]]]]], {"tipo": "externo"}, ["externo"], [null, null, null, null]])");
+  const char* formas[] = {"missing field `", "invalid type: ",    "invalid value: ",
+                          "invalid length ", "unknown variant `", "data did not match"};
+  std::size_t lugares = 0;
+  const Json folhas = completo.flatten();
+  for (const auto& [caminho, _] : folhas.items()) {
+    Json::json_pointer ponteiro(caminho);
+    // Every ancestor of a leaf as well as the leaf itself.
+    for (; !ponteiro.empty(); ponteiro = ponteiro.parent_pointer()) {
+      ++lugares;
+      for (const Json& estranho : estranhos) {
+        Json valor = completo;
+        valor[ponteiro] = estranho;
+        const auto lido = ler_manifesto(valor);
+        if (lido) continue;
+        bool conhecida = false;
+        for (const char* forma : formas) conhecida |= lido.erro().rfind(forma, 0) == 0;
+        EXPECT_TRUE(conhecida) << ponteiro.to_string() << " = " << estranho.dump() << ": "
+                               << lido.erro();
+      }
+    }
+  }
+  EXPECT_GT(lugares, 50u);
+}
+
+TEST(LerManifesto, ComoArgumentoDeUmComando) {
+  const Json argumentos = Json::parse(R"({"listaDeManifestos": [
+      {"versao":1,"saida":"a.pdf","metadados":{"titulo":"T"},"paginasBase":"b.pdf",
+       "paginas":[{"tipo":"base","n":1,"indiceBase":0}]},
+      {"versao":1,"metadados":{"titulo":"T"},"paginasBase":"b.pdf","paginas":[]}]})");
+  EXPECT_EQ(
+      json::ler_argumento<std::vector<Manifesto>>(argumentos, "exportar_lote", "listaDeManifestos")
+          .erro(),
+      "invalid args `listaDeManifestos` for command `exportar_lote`: missing field `saida`");
+  EXPECT_EQ(json::ler_argumento_com(argumentos, "exportar_pdf", "manifesto", ler_manifesto).erro(),
+            "invalid args `manifesto` for command `exportar_pdf`: command exportar_pdf missing "
+            "required key manifesto");
 }
 
 }  // namespace
