@@ -16,8 +16,10 @@ struct DocumentoPdf {
 };
 
 // Loads the bytes with qpdf's warnings kept off the standard error stream (they remain
-// available through QPDF::getWarnings). The error is the library's own text.
-Resultado<DocumentoPdf> carregar_pdf_de_bytes(std::string bytes, const std::string& nome);
+// available through QPDF::getWarnings). The error is the library's own text; `pede_senha`,
+// when given, tells whether the failure was a file locked with a user password.
+Resultado<DocumentoPdf> carregar_pdf_de_bytes(std::string bytes, const std::string& nome,
+                                              bool* pede_senha = nullptr);
 
 // True when the failure of a load is a wrong or missing password.
 bool erro_de_senha(const QPDFExc& e);

@@ -51,6 +51,28 @@ int FicheiroAberto::largar() {
   return std::exchange(descritor_, -1);
 }
 
+Resultado<std::string> ler_ficheiro_inteiro(const std::filesystem::path& caminho) {
+  FicheiroAberto ficheiro(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC));
+  if (ficheiro.descritor() < 0) return erro_do_sistema(errno);
+  struct stat info {};
+  if (::fstat(ficheiro.descritor(), &info) != 0) return erro_do_sistema(errno);
+  if (S_ISDIR(info.st_mode)) return erro_do_sistema(EISDIR);
+  if (!S_ISREG(info.st_mode)) return erro_do_sistema(EINVAL);
+  std::string conteudo;
+  conteudo.reserve(static_cast<std::size_t>(info.st_size));
+  char bloco[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(ficheiro.descritor(), bloco, sizeof bloco);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return erro_do_sistema(errno);
+    }
+    conteudo.append(bloco, static_cast<std::size_t>(n));
+  }
+  return conteudo;
+}
+
 Resultado<FicheiroAberto> criar_ficheiro_exclusivo(const std::filesystem::path& caminho) {
   if (int e = falha_injetada(OperacaoFicheiro::criar)) return erro_do_sistema(e);
   const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

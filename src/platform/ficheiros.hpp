@@ -5,6 +5,7 @@
 // error text (strerror).
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "comum/resultado.hpp"
@@ -51,6 +52,10 @@ Resultado<void> substituir_ficheiro(const std::filesystem::path& origem,
 // The folder's entries on disk (fsync of the folder itself); an empty path is the current
 // folder.
 Resultado<void> sincronizar_pasta(const std::filesystem::path& pasta);
+
+// The whole content of a regular file (a folder or a device is refused with EISDIR or
+// EINVAL's text).
+Resultado<std::string> ler_ficheiro_inteiro(const std::filesystem::path& caminho);
 
 // Removes a file (not a folder).
 Resultado<void> remover_ficheiro(const std::filesystem::path& caminho);

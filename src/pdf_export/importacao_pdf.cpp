@@ -1,0 +1,184 @@
+#include "pdf_export/importacao_pdf.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "pdf_export/caixa_visivel.hpp"
+#include "platform/ficheiros.hpp"
+
+namespace zavel::pdf_export {
+namespace {
+
+using Objeto = QPDFObjectHandle;
+
+constexpr const char* kHerdados[] = {"/Resources", "/MediaBox", "/CropBox", "/Rotate"};
+
+std::string nao_dicionario(Objeto o) {
+  return "object " + o.getObjGen().unparse(' ') + " R is not a dictionary (" + o.getTypeName() + ")";
+}
+
+// Structural equality: two objects that read the same, references by their ids.
+bool iguais(Objeto a, Objeto b) { return a.unparse() == b.unparse(); }
+
+void acrescentar_sem_repetir(std::vector<Objeto>& lista, Objeto elemento) {
+  for (auto& existente : lista) {
+    if (iguais(existente, elemento)) return;
+  }
+  lista.push_back(elemento);
+}
+
+Resultado<double> lado_a4(Objeto caixa, int a, int b) {
+  auto x1 = numero_de_objeto(caixa.getArrayItem(a));
+  if (!x1) return x1;
+  auto x2 = numero_de_objeto(caixa.getArrayItem(b));
+  if (!x2) return x2;
+  const double lado = *x2 - *x1;
+  if (!(lado > 0) || !std::isfinite(lado)) return falha("MediaBox inválida");
+  return lado;
+}
+
+Resultado<std::pair<double, double>> medidas_mediabox(Objeto pagina) {
+  if (!pagina.hasKey("/MediaBox")) return falha("dictionary has no key /MediaBox");
+  auto caixa = pagina.getKey("/MediaBox");
+  if (!caixa.isArray()) return falha(std::string("object is not an array (") + caixa.getTypeName() + ")");
+  if (caixa.getArrayNItems() != 4) return falha("MediaBox inválida");
+  auto largura = lado_a4(caixa, 0, 2);
+  if (!largura) return largura.erro_como_valor();
+  auto altura = lado_a4(caixa, 1, 3);
+  if (!altura) return altura.erro_como_valor();
+  return std::pair{*largura, *altura};
+}
+
+std::string texto_encriptado(const std::string& caminho) {
+  return "O PDF " + caminho +
+         " está encriptado e não pode ser importado sem alterar os bytes originais.";
+}
+
+Resultado<FicheiroImportado> preparar_ficheiro(FicheiroImportado f, bool eh_base);
+
+}  // namespace
+
+std::string erro_abrir_pdf(const std::string& caminho, const std::string& erro) {
+  return "Não foi possível abrir o PDF " + caminho + ": " + erro;
+}
+
+std::string erro_pagina_origem_inexistente(std::uint32_t indice, const std::string& caminho) {
+  return "Página de origem " + std::to_string(indice) + " inexistente no ficheiro " + caminho;
+}
+
+Resultado<void> herdar_atributos(Objeto pagina) {
+  for (const char* chave : kHerdados) {
+    if (pagina.hasKey(chave)) continue;
+    // A Parent chain that comes back to a node already seen ends the walk: the key stays
+    // absent.
+    std::set<QPDFObjGen> vistos{pagina.getObjGen()};
+    for (Objeto no = pagina.getKey("/Parent"); no.isIndirect() && vistos.insert(no.getObjGen()).second;
+         no = no.getKey("/Parent")) {
+      if (!no.isDictionary()) return falha(nao_dicionario(no));
+      if (no.hasKey(chave)) {
+        auto valor = no.getKey(chave);
+        pagina.replaceKey(chave, valor.isIndirect() ? valor : valor.shallowCopy());
+        break;
+      }
+    }
+  }
+  return {};
+}
+
+Resultado<void> verificar_a4(Objeto pagina) {
+  auto medidas = medidas_mediabox(pagina);
+  if (!medidas) return falha("PDF base não está em A4 (MediaBox inválida: " + medidas.erro() + ")");
+  const auto [largura, altura] = *medidas;
+  if (std::fabs(largura - LARGURA_A4_PT) > TOLERANCIA_A4_PT ||
+      std::fabs(altura - ALTURA_A4_PT) > TOLERANCIA_A4_PT) {
+    char texto[96];
+    std::snprintf(texto, sizeof texto, "PDF base não está em A4 (%.2fx%.2f mm)", largura / PT_POR_MM,
+                  altura / PT_POR_MM);
+    return falha(texto);
+  }
+  return {};
+}
+
+Resultado<FicheiroImportado> importar_ficheiro(const std::string& caminho, bool eh_base) {
+  auto bytes = platform::ler_ficheiro_inteiro(caminho);
+  if (!bytes) return falha(erro_abrir_pdf(caminho, bytes.erro()));
+  const std::string encriptado = texto_encriptado(caminho);
+  FicheiroImportado f;
+  f.caminho = caminho;
+  bool pede_senha = false;
+  auto documento = pdf::carregar_pdf_de_bytes(std::move(bytes).valor(), caminho, &pede_senha);
+  if (pede_senha) return falha(encriptado);
+  if (!documento) return falha(erro_abrir_pdf(caminho, documento.erro()));
+  f.documento = std::move(documento).valor();
+  try {
+    return preparar_ficheiro(std::move(f), eh_base);
+  } catch (const std::exception& e) {
+    // qpdf reads lazily: damage it finds while walking the pages is a failure to read the file.
+    return falha(erro_abrir_pdf(caminho, e.what()));
+  }
+}
+
+namespace {
+
+Resultado<FicheiroImportado> preparar_ficheiro(FicheiroImportado f, bool eh_base) {
+  const std::string& caminho = f.caminho;
+  QPDF& q = *f.documento.qpdf;
+  if (q.getTrailer().hasKey("/Encrypt")) return falha(texto_encriptado(caminho));
+  f.paginas = q.getAllPages();
+  if (f.paginas.empty()) return falha("O PDF " + caminho + " não contém páginas");
+  for (auto& pagina : f.paginas) {
+    if (!pagina.isDictionary()) return falha(nao_dicionario(pagina));
+    auto herdado = herdar_atributos(pagina);
+    if (!herdado) return herdado.erro_como_valor();
+    if (eh_base) {
+      auto a4 = verificar_a4(pagina);
+      if (!a4) return a4.erro_como_valor();
+    }
+  }
+  auto catalogo = q.getRoot();
+  if (catalogo.hasKey("/OCProperties")) {
+    auto copia = resolver_dicionario(q, catalogo.getKey("/OCProperties"));
+    if (!copia) return copia.erro_como_valor();
+    f.conteudo_opcional = *copia;
+  }
+  return f;
+}
+
+}  // namespace
+
+Resultado<void> fundir_conteudo_opcional(QPDF& documento, Objeto propriedades,
+                                         std::vector<Objeto>& ocgs,
+                                         std::optional<Objeto>& configuracao) {
+  if (propriedades.hasKey("/OCGs")) {
+    auto grupos = propriedades.getKey("/OCGs");
+    if (grupos.isIndirect() && !grupos.isArray()) {
+      return falha("object " + grupos.getObjGen().unparse(' ') + " R is not an array");
+    }
+    if (!grupos.isArray()) return falha("OCGs inválido no PDF externo");
+    for (auto& grupo : grupos.getArrayAsVector()) acrescentar_sem_repetir(ocgs, grupo);
+  }
+  if (!propriedades.hasKey("/D")) return {};
+  auto d = resolver_dicionario(documento, propriedades.getKey("/D"));
+  if (!d) return d.erro_como_valor();
+  if (!configuracao) {
+    configuracao = *d;
+    return {};
+  }
+  for (const char* chave : {"/ON", "/OFF", "/Order", "/Locked"}) {
+    auto novo = d->getKey(chave);
+    if (!novo.isArray()) continue;
+    if (!configuracao->hasKey(chave)) {
+      configuracao->replaceKey(chave, Objeto::newArray(novo.getArrayAsVector()));
+      continue;
+    }
+    auto acumulado = configuracao->getKey(chave);
+    if (!acumulado.isArray()) return falha("Configuração OCG inválida");
+    auto elementos = acumulado.getArrayAsVector();
+    for (auto& e : novo.getArrayAsVector()) acrescentar_sem_repetir(elementos, e);
+    configuracao->replaceKey(chave, Objeto::newArray(elementos));
+  }
+  return {};
+}
+
+}  // namespace zavel::pdf_export
