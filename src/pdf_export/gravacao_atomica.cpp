@@ -62,6 +62,8 @@ std::filesystem::path caminho_temporario_exportacao(const std::filesystem::path&
 Resultado<void> gravar_pdf_atomico(const std::filesystem::path& temporario, QPDF& documento,
                                    const std::atomic<bool>& cancelado,
                                    const std::filesystem::path& saida) {
+  // Other jobs' clean-up leaves this name alone until it is moved or removed.
+  TemporarioEmUso em_uso(temporario.string());
   auto ficheiro = platform::criar_ficheiro_exclusivo(temporario);
   if (!ficheiro) {
     return falha(mensagem("Não foi possível criar o temporário PDF: ", ficheiro.erro()));

@@ -12,13 +12,10 @@
 
 #include "comum/resultado.hpp"
 #include "pdf/qpdf.hpp"
+#include "pdf_export/cancelamento_exportacao.hpp"
+#include "pdf_export/temporarios_exportacao.hpp"
 
 namespace zavel::pdf_export {
-
-// Every export temporary's name begins with this; the job's clean-up looks for it.
-inline constexpr std::string_view PREFIXO_TEMPORARIO_EXPORTACAO = ".zaveldor-tmp-";
-
-inline constexpr std::string_view TEXTO_EXPORTACAO_CANCELADA = "Exportação cancelada";
 
 // ".zaveldor-tmp-{pid}-{n}.pdf" in the folder of `saida` (n from CONTADOR_EXPORTACOES, so two
 // saves never share a name); a bare file name gives a temporary in the current folder.

@@ -15,11 +15,14 @@ using Objeto = QPDFObjectHandle;
 constexpr const char* kHerdados[] = {"/Resources", "/MediaBox", "/CropBox", "/Rotate"};
 
 std::string nao_dicionario(Objeto o) {
-  return "object " + o.getObjGen().unparse(' ') + " R is not a dictionary (" + o.getTypeName() + ")";
+  return "object " + o.getObjGen().unparse(' ') + " R is not a dictionary (" + o.getTypeName() +
+         ")";
 }
 
 // Structural equality: two objects that read the same, references by their ids.
-bool iguais(Objeto a, Objeto b) { return a.unparse() == b.unparse(); }
+bool iguais(Objeto a, Objeto b) {
+  return a.unparse() == b.unparse();
+}
 
 void acrescentar_sem_repetir(std::vector<Objeto>& lista, Objeto elemento) {
   for (auto& existente : lista) {
@@ -41,7 +44,8 @@ Resultado<double> lado_a4(Objeto caixa, int a, int b) {
 Resultado<std::pair<double, double>> medidas_mediabox(Objeto pagina) {
   if (!pagina.hasKey("/MediaBox")) return falha("dictionary has no key /MediaBox");
   auto caixa = pagina.getKey("/MediaBox");
-  if (!caixa.isArray()) return falha(std::string("object is not an array (") + caixa.getTypeName() + ")");
+  if (!caixa.isArray())
+    return falha(std::string("object is not an array (") + caixa.getTypeName() + ")");
   if (caixa.getArrayNItems() != 4) return falha("MediaBox inválida");
   auto largura = lado_a4(caixa, 0, 2);
   if (!largura) return largura.erro_como_valor();
@@ -73,8 +77,8 @@ Resultado<void> herdar_atributos(Objeto pagina) {
     // A Parent chain that comes back to a node already seen ends the walk: the key stays
     // absent.
     std::set<QPDFObjGen> vistos{pagina.getObjGen()};
-    for (Objeto no = pagina.getKey("/Parent"); no.isIndirect() && vistos.insert(no.getObjGen()).second;
-         no = no.getKey("/Parent")) {
+    for (Objeto no = pagina.getKey("/Parent");
+         no.isIndirect() && vistos.insert(no.getObjGen()).second; no = no.getKey("/Parent")) {
       if (!no.isDictionary()) return falha(nao_dicionario(no));
       if (no.hasKey(chave)) {
         auto valor = no.getKey(chave);
@@ -93,8 +97,8 @@ Resultado<void> verificar_a4(Objeto pagina) {
   if (std::fabs(largura - LARGURA_A4_PT) > TOLERANCIA_A4_PT ||
       std::fabs(altura - ALTURA_A4_PT) > TOLERANCIA_A4_PT) {
     char texto[96];
-    std::snprintf(texto, sizeof texto, "PDF base não está em A4 (%.2fx%.2f mm)", largura / PT_POR_MM,
-                  altura / PT_POR_MM);
+    std::snprintf(texto, sizeof texto, "PDF base não está em A4 (%.2fx%.2f mm)",
+                  largura / PT_POR_MM, altura / PT_POR_MM);
     return falha(texto);
   }
   return {};

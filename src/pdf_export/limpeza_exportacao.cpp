@@ -1,0 +1,132 @@
+#include "pdf_export/limpeza_exportacao.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "comum/resultado.hpp"
+#include "pdf_export/caminhos_exportacao.hpp"
+#include "pdf_export/temporarios_exportacao.hpp"
+
+namespace zavel::pdf_export {
+namespace fs = std::filesystem;
+namespace {
+
+bool contem_caminho(const std::vector<std::string>& caminhos, const std::string& caminho) {
+  return std::any_of(caminhos.begin(), caminhos.end(),
+                     [&](const std::string& c) { return mesmo_caminho(c, caminho); });
+}
+
+void juntar_sem_repetir(std::vector<std::string>& caminhos, const std::string& caminho) {
+  if (!contem_caminho(caminhos, caminho)) caminhos.push_back(caminho);
+}
+
+std::vector<std::string> saidas(const std::vector<Manifesto>& manifestos) {
+  std::vector<std::string> s;
+  for (const auto& m : manifestos) s.push_back(m.saida);
+  return s;
+}
+
+std::string mensagem(const char* acao, const std::string& caminho, const std::error_code& erro) {
+  return std::string(acao) + caminho + ": " + erro.message();
+}
+
+void remover(const fs::path& caminho, const std::string& como_escrito,
+             std::vector<std::string>& mensagens) {
+  std::error_code erro;
+  fs::remove(caminho, erro);
+  if (erro)
+    mensagens.push_back(mensagem("Não foi possível remover o temporário ", como_escrito, erro));
+}
+
+void remover_entradas(const std::vector<std::string>& entradas,
+                      std::vector<std::string>& mensagens) {
+  for (const auto& entrada : entradas) {
+    std::error_code erro;
+    if (fs::is_regular_file(fs::status(entrada, erro))) remover(entrada, entrada, mensagens);
+  }
+}
+
+// A temporary by its name, neither a folder nor a symbolic link, not the job's own output, and
+// not one that a running save is still writing. The type comes from the listing itself where
+// the system gives it, so entries other than temporaries are never examined further.
+Resultado<bool> e_temporario_a_remover(const fs::directory_entry& entrada,
+                                       const std::vector<std::string>& saidas_da_tarefa) {
+  if (!entrada.path().filename().string().starts_with(PREFIXO_TEMPORARIO_EXPORTACAO)) return false;
+  std::error_code erro;
+  const bool ligacao = entrada.is_symlink(erro);
+  const bool pasta = !erro && !ligacao && entrada.is_directory(erro);
+  // Gone since the listing (another job's clean-up took it): nothing left to do.
+  if (erro == std::errc::no_such_file_or_directory) return false;
+  if (erro) return falha(erro.message());
+  if (ligacao || pasta) return false;
+  const std::string caminho = entrada.path().string();
+  return !contem_caminho(saidas_da_tarefa, caminho) && !temporario_em_uso(caminho);
+}
+
+void varrer_temporarios(const std::string& pasta, const std::vector<std::string>& saidas_da_tarefa,
+                        std::vector<std::string>& mensagens) {
+  std::error_code erro;
+  fs::directory_iterator it(pasta, erro);
+  if (erro) {
+    std::error_code ignorado;
+    if (fs::exists(pasta, ignorado)) {
+      mensagens.push_back(mensagem("Não foi possível procurar temporários em ", pasta, erro));
+    }
+    return;
+  }
+  for (; it != fs::directory_iterator(); it.increment(erro)) {
+    const auto remover_entrada = e_temporario_a_remover(*it, saidas_da_tarefa);
+    if (!remover_entrada) {
+      mensagens.push_back("Não foi possível listar temporários em " + pasta + ": " +
+                          remover_entrada.erro());
+    } else if (*remover_entrada) {
+      remover(it->path(), it->path().string(), mensagens);
+    }
+  }
+  // The listing itself broke: it cannot move past the failing entry, so it ends here.
+  if (erro) mensagens.push_back(mensagem("Não foi possível listar temporários em ", pasta, erro));
+}
+
+}  // namespace
+
+std::vector<std::string> entradas_da_exportacao(const std::vector<Manifesto>& manifestos) {
+  const std::vector<std::string> saidas_da_tarefa = saidas(manifestos);
+  std::vector<std::string> entradas;
+  auto juntar = [&](const std::string& caminho) {
+    if (!contem_caminho(saidas_da_tarefa, caminho)) juntar_sem_repetir(entradas, caminho);
+  };
+  for (const auto& m : manifestos) {
+    juntar(m.paginasBase);
+    for (const auto& pagina : m.paginas) {
+      if (const auto* externo = std::get_if<PaginaExterno>(&pagina.conteudo)) {
+        juntar(externo->ficheiro);
+      }
+    }
+  }
+  return entradas;
+}
+
+std::vector<std::string> pastas_da_exportacao(const std::vector<std::string>& entradas,
+                                              const std::vector<Manifesto>& manifestos) {
+  std::vector<std::string> pastas;
+  auto juntar = [&](const std::string& caminho) {
+    if (auto pasta = pasta_do_caminho(caminho)) juntar_sem_repetir(pastas, *pasta);
+  };
+  for (const auto& entrada : entradas) juntar(entrada);
+  for (const auto& m : manifestos) juntar(m.saida);
+  return pastas;
+}
+
+std::vector<std::string> limpar_exportacao(const std::vector<Manifesto>& manifestos) {
+  std::vector<std::string> mensagens;
+  const auto entradas = entradas_da_exportacao(manifestos);
+  remover_entradas(entradas, mensagens);
+  const auto saidas_da_tarefa = saidas(manifestos);
+  for (const auto& pasta : pastas_da_exportacao(entradas, manifestos)) {
+    varrer_temporarios(pasta, saidas_da_tarefa, mensagens);
+  }
+  return mensagens;
+}
+
+}  // namespace zavel::pdf_export

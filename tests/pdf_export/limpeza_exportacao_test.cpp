@@ -1,0 +1,120 @@
+#include "pdf_export/limpeza_exportacao.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "pdf_export/apoio_tarefas.hpp"
+#include "pdf_export/temporarios_exportacao.hpp"
+
+namespace zavel::pdf_export {
+namespace {
+
+namespace fs = std::filesystem;
+using teste::criar_ficheiro;
+using teste::manifesto;
+using teste::PastaTemporaria;
+
+TEST(LimpezaExportacao, EntradasSemRepetirNemSaidas) {
+  const std::vector<Manifesto> ms = {
+      manifesto("C:\\out\\a.pdf", "C:\\in\\base.pdf", {"C:/in/ext.pdf", "C:\\out/a.pdf"}),
+      manifesto("C:/out/b.pdf", "C:/in//base.pdf", {"C:\\in\\ext.pdf", "C:\\out\\b.pdf\\"})};
+  EXPECT_EQ(entradas_da_exportacao(ms),
+            (std::vector<std::string>{"C:\\in\\base.pdf", "C:/in/ext.pdf"}));
+  EXPECT_EQ(pastas_da_exportacao(entradas_da_exportacao(ms), ms),
+            (std::vector<std::string>{"C:\\in", "C:\\out"}));
+  // A bare file name has no folder to search.
+  const std::vector<Manifesto> soltos = {manifesto("a.pdf", "b.pdf")};
+  EXPECT_TRUE(pastas_da_exportacao(entradas_da_exportacao(soltos), soltos).empty());
+}
+
+TEST(LimpezaExportacao, RemoveEntradasETemporariosDasPastas) {
+  PastaTemporaria entrada, saida;
+  criar_ficheiro(entrada / "base.pdf");
+  criar_ficheiro(entrada / "ext.pdf");
+  criar_ficheiro(entrada / ".zaveldor-tmp-1-1.pdf");
+  criar_ficheiro(entrada / ".zaveldor-tmp-");  // the prefix alone is still a temporary name
+  criar_ficheiro(saida / ".zaveldor-tmp-1-2.pdf");
+  criar_ficheiro(saida / ".zaveldor-tmp-saida.pdf");  // the job's own output
+  criar_ficheiro(entrada / "x.zaveldor-tmp-1.pdf");
+  criar_ficheiro(entrada / ".zaveldor-tmp");
+  fs::create_directory(entrada / ".zaveldor-tmp-pasta");
+  fs::create_symlink(entrada / "x.zaveldor-tmp-1.pdf", entrada / ".zaveldor-tmp-ligacao");
+  fs::create_directory(entrada / "pasta.pdf");  // an input that is a folder is not removed
+
+  const std::vector<Manifesto> ms = {
+      manifesto(saida / ".zaveldor-tmp-saida.pdf", entrada / "base.pdf",
+                {entrada / "ext.pdf", entrada / "pasta.pdf", entrada / "falta.pdf"})};
+  EXPECT_TRUE(limpar_exportacao(ms).empty());
+
+  for (const char* removido : {"base.pdf", "ext.pdf", ".zaveldor-tmp-1-1.pdf", ".zaveldor-tmp-"}) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(entrada / removido))) << removido;
+  }
+  EXPECT_FALSE(fs::exists(saida / ".zaveldor-tmp-1-2.pdf"));
+  for (const char* fica : {"x.zaveldor-tmp-1.pdf", ".zaveldor-tmp", ".zaveldor-tmp-pasta",
+                           ".zaveldor-tmp-ligacao", "pasta.pdf"}) {
+    EXPECT_TRUE(fs::exists(fs::symlink_status(entrada / fica))) << fica;
+  }
+  EXPECT_TRUE(fs::exists(saida / ".zaveldor-tmp-saida.pdf"));
+}
+
+TEST(LimpezaExportacao, TemporarioDeOutraTarefaEmCursoFica) {
+  PastaTemporaria pasta;
+  const std::string em_escrita = pasta / ".zaveldor-tmp-77-5.pdf";
+  criar_ficheiro(em_escrita);
+  const std::vector<Manifesto> ms = {manifesto(pasta / "out.pdf", pasta / "base.pdf")};
+  {
+    // The save registers the name in its own form of the folder; the sweep lists another.
+    TemporarioEmUso guarda(pasta.caminho().string() + "//.zaveldor-tmp-77-5.pdf");
+    EXPECT_TRUE(limpar_exportacao(ms).empty());
+    EXPECT_TRUE(fs::exists(em_escrita));
+  }
+  EXPECT_TRUE(limpar_exportacao(ms).empty());
+  EXPECT_FALSE(fs::exists(em_escrita));
+}
+
+TEST(LimpezaExportacao, EntradaQueTambemESaidaFica) {
+  PastaTemporaria pasta;
+  criar_ficheiro(pasta / "out.pdf");
+  // Another spelling of the same path: repeated and trailing separators.
+  const std::vector<Manifesto> ms = {manifesto(pasta / "out.pdf",
+                                               pasta.caminho().string() + "//out.pdf/",
+                                               {pasta.caminho().string() + "/./out.pdf"})};
+  EXPECT_TRUE(limpar_exportacao(ms).empty());
+  EXPECT_TRUE(fs::exists(pasta / "out.pdf"));
+}
+
+TEST(LimpezaExportacao, PastaQueNaoExisteNaoDaMensagem) {
+  PastaTemporaria pasta;
+  const std::vector<Manifesto> ms = {
+      manifesto(pasta / "nao-existe/out.pdf", pasta / "tambem-nao/base.pdf")};
+  EXPECT_TRUE(limpar_exportacao(ms).empty());
+}
+
+TEST(LimpezaExportacao, PastaQueNaoSeListaDaMensagem) {
+  PastaTemporaria pasta;
+  criar_ficheiro(pasta / "ficheiro");
+  // Its folder exists but is a file, so it cannot be listed.
+  const std::vector<Manifesto> ms = {manifesto(pasta / "out.pdf", pasta / "ficheiro/base.pdf")};
+  EXPECT_EQ(limpar_exportacao(ms),
+            std::vector<std::string>{"Não foi possível procurar temporários em " +
+                                     (pasta / "ficheiro") + ": Not a directory"});
+}
+
+TEST(LimpezaExportacao, RemocaoQueFalhaDaMensagem) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root removes files from a read-only folder";
+  PastaTemporaria pasta;
+  fs::create_directory(pasta / "fechada");
+  criar_ficheiro(pasta / "fechada/base.pdf");
+  fs::permissions(pasta / "fechada", fs::perms::owner_read | fs::perms::owner_exec);
+  const std::vector<Manifesto> ms = {manifesto(pasta / "out.pdf", pasta / "fechada/base.pdf")};
+  const auto mensagens = limpar_exportacao(ms);
+  fs::permissions(pasta / "fechada", fs::perms::owner_all);
+  EXPECT_EQ(mensagens,
+            std::vector<std::string>{"Não foi possível remover o temporário " +
+                                     (pasta / "fechada/base.pdf") + ": Permission denied"});
+}
+
+}  // namespace
+}  // namespace zavel::pdf_export
