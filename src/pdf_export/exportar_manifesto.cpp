@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <map>
+#include <set>
 
 #include "pdf/pdfa.hpp"
 #include "pdf_export/caminhos_exportacao.hpp"
@@ -110,6 +110,7 @@ Resultado<void> montar_paginas(const Manifesto& manifesto, const std::atomic<boo
                                Montagem& m) {
   QPDF& saida = *m.saida.qpdf;
   auto raiz = saida.getObjectByID(1, 0);
+  std::set<QPDFObjGen> usadas;
   for (const auto& p : manifesto.paginas) {
     if (auto c = verificar_cancelamento(cancelado); !c) return c;
     const auto* e = std::get_if<Pagina::Externo>(&p.conteudo);
@@ -119,8 +120,13 @@ Resultado<void> montar_paginas(const Manifesto& manifesto, const std::atomic<boo
     const auto* f = ficheiro_de(m, caminho);
     if (!f || indice >= f->paginas.size())
       return falha(erro_pagina_origem_inexistente(indice, caminho));
-    // qpdf copies a source object once per export: a page used twice is one object.
+    // qpdf copies a source object once per export. A page used again gets a copy of its
+    // dictionary (content and resources shared): the same object twice in the page tree is
+    // not a valid tree, and its stamps and links would land on every place it appears.
     auto pagina = saida.copyForeignObject(f->paginas[indice]);
+    if (!usadas.insert(pagina.getObjGen()).second) {
+      pagina = saida.makeIndirectObject(pagina.shallowCopy());
+    }
     pagina.replaceKey("/Parent", raiz);
     m.paginas.push_back(pagina.getObjGen());
   }

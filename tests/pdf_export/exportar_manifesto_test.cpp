@@ -1,0 +1,275 @@
+#include "pdf_export/exportar_manifesto.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "apoio/pdf_fixtures.hpp"
+#include "pdf/analise_pdf.hpp"
+#include "pdf/documento_pdf.hpp"
+
+namespace zavel::pdf_export {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kA4 = "/MediaBox [0 0 595.28 841.89]";
+
+// A PDF whose pages carry the given keys (content "(p{i}) Tj" so pages can be told apart);
+// `catalogo_extra` goes into the catalog, `extra` objects follow the pages.
+std::string pdf_paginas(const std::vector<std::string>& paginas,
+                        const std::string& catalogo_extra = "",
+                        const std::vector<std::string>& extra = {},
+                        const std::string& raiz_extra = "") {
+  std::vector<std::string> objetos = {"<< /Type /Catalog /Pages 2 0 R " + catalogo_extra + " >>",
+                                      ""};
+  std::string kids;
+  const std::size_t primeira = 3;
+  for (std::size_t i = 0; i < paginas.size(); ++i) {
+    kids += std::to_string(primeira + 2 * i) + " 0 R ";
+    objetos.push_back("<< /Type /Page /Parent 2 0 R /Contents " +
+                      std::to_string(primeira + 2 * i + 1) + " 0 R " + paginas[i] + " >>");
+    const std::string conteudo = "BT /F1 12 Tf 72 720 Td (p" + std::to_string(i) + ") Tj ET";
+    objetos.push_back("<< /Length " + std::to_string(conteudo.size()) + " >>\nstream\n" + conteudo +
+                      "\nendstream");
+  }
+  objetos[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(paginas.size()) +
+               " " + raiz_extra + " >>";
+  objetos.insert(objetos.end(), extra.begin(), extra.end());
+  return teste::pdf_de_objetos(objetos, "/Root 1 0 R");
+}
+
+class ExportarManifesto : public testing::Test {
+ protected:
+  std::string ficheiro(const std::string& nome, const std::string& bytes) {
+    const auto caminho = (pasta_ / nome).string();
+    teste::escrever_ficheiro(caminho, bytes);
+    return caminho;
+  }
+
+  Manifesto manifesto(std::vector<Pagina> paginas) {
+    Manifesto m;
+    m.versao = VERSAO_MANIFESTO;
+    m.saida = (pasta_ / "saida" / "final.pdf").string();
+    m.metadados = pdf::Metadados{"Processo", "Autor", "Assunto", {"a"}, "pt-PT", "zavel"};
+    m.paginasBase = base_;
+    for (std::size_t i = 0; i < paginas.size(); ++i) {
+      std::visit([&](auto& p) { p.n = static_cast<std::uint32_t>(i + 1); }, paginas[i].conteudo);
+    }
+    m.paginas = std::move(paginas);
+    return m;
+  }
+
+  Pagina base(std::uint32_t indice) { return Pagina{PaginaBase{0, indice}}; }
+  Pagina externa(const std::string& ficheiro, std::uint32_t indice, std::optional<Carimbo> c = {}) {
+    PaginaExterno p;
+    p.ficheiro = ficheiro;
+    p.paginaOrigem = indice;
+    p.larguraMm = 210;
+    p.alturaMm = 297;
+    p.carimbo = std::move(c);
+    return Pagina{p};
+  }
+
+  Resultado<ResultadoExportacaoPdf> exportar(const Manifesto& m, bool cancelar = false) {
+    cancelado_ = cancelar;
+    fases_.clear();
+    testing::internal::CaptureStdout();
+    auto r = exportar_manifesto(
+        m, cancelado_,
+        [this](std::size_t i, std::string_view fase, double fracao) {
+          fases_.push_back(std::to_string(i) + " " + std::string(fase) + " " +
+                           std::to_string(fracao));
+        },
+        0);
+    testing::internal::GetCapturedStdout();
+    return r;
+  }
+
+  teste::PastaTemporaria pasta_;
+  std::string base_ = ficheiro("base.pdf", pdf_paginas({kA4, kA4, kA4}));
+  std::atomic<bool> cancelado_{false};
+  std::vector<std::string> fases_;
+};
+
+TEST_F(ExportarManifesto, ExportacaoCompleta) {
+  // External file: a rotated page that inherits MediaBox and Rotate from its page-tree node,
+  // and optional content; a second file with optional content of its own.
+  const auto ext1 =
+      ficheiro("ext1.pdf",
+               pdf_paginas({"/Rotate 90", ""},
+                           "/OCProperties << /OCGs [7 0 R] /D << /ON [7 0 R] /Order [7 0 R] >> >>",
+                           {"<< /Type /OCG /Name (Camada 1) >>"}, "/MediaBox [0 0 612 792]"));
+  const auto ext2 = ficheiro(
+      "ext2.pdf", pdf_paginas({kA4}, "/OCProperties 5 0 R",
+                              {"<< /OCGs [6 0 R] /D << /ON [6 0 R] /OFF [] /Name (outra) >> >>",
+                               "<< /Type /OCG /Name (Camada 2) >>"}));
+  Carimbo c;
+  c.texto = "Doc. 2";
+  c.xMm = 20;
+  c.yMm = 20;
+  c.tamanhoPt = 10;
+  c.fonte = "DejaVu Sans";
+  c.alinhamento = "direita";
+  auto m = manifesto(
+      {base(0), externa(ext1, 0, c), externa(ext1, 1), base(2), externa(ext2, 0), base(0)});
+  m.marcadores = {Marcador{"Índice", 1, 1, 0}, Marcador{"Documento 2", 2, 2, 10}};
+  m.ligacoesIndice = {LigacaoIndice{1, {20, 30, 100, 8}, 2}};
+
+  auto r = exportar(m);
+  ASSERT_TRUE(r.ok()) << r.erro();
+  EXPECT_EQ(r->caminho, m.saida);
+  EXPECT_EQ(r->paginas, 6u);
+  EXPECT_EQ(r->tamanhoBytes, fs::file_size(m.saida));
+  EXPECT_EQ(r->conformidade, "PDF com avisos");
+  ASSERT_EQ(r->avisos.size(), 3u);
+  EXPECT_EQ(r->avisos[0], "PDF externo " + ext1 +
+                              " preservado sem rasterização; conformidade PDF/A de fontes e "
+                              "transparências não verificada.");
+  EXPECT_EQ(r->avisos[2],
+            "Conformidade PDF/A-2b não certificada; PDFs de origem e respetivas "
+            "fontes/transparências não foram validados por veraPDF.");
+  EXPECT_EQ(fases_,
+            (std::vector<std::string>{"0 a-ler-pdfs 0.050000", "0 a-adicionar-carimbos 0.550000",
+                                      "0 a-criar-indice 0.720000", "0 a-gravar 0.900000",
+                                      "0 concluida 1.000000"}));
+
+  EXPECT_EQ(teste::problemas_qpdf(m.saida), "");
+  const auto info = teste::executar("pdfinfo '" + m.saida + "'").texto;
+  EXPECT_EQ(teste::campo_pdfinfo(info, "Pages"), "6") << info;
+  EXPECT_EQ(teste::campo_pdfinfo(info, "Title"), "Processo") << info;
+  const auto texto = teste::executar("pdftotext '" + m.saida + "' -").texto;
+  EXPECT_NE(texto.find("Doc. 2"), std::string::npos) << texto;
+
+  auto bytes = teste::ler_ficheiro(m.saida);
+  EXPECT_TRUE(pdf::analisar_pdf_bytes(bytes).pdfa);
+  auto doc = pdf::carregar_pdf_de_bytes(bytes, "saida");
+  ASSERT_TRUE(doc.ok());
+  QPDF& q = *doc->qpdf;
+  auto paginas = q.getAllPages();
+  ASSERT_EQ(paginas.size(), 6u);
+  // The base's first page used twice: its second place holds a copy of the page sharing its
+  // content, so the page tree stays a tree and each place gets only its own stamp and links.
+  EXPECT_NE(paginas[0].getObjGen(), paginas[5].getObjGen());
+  EXPECT_EQ(paginas[0].getKey("/Contents").getObjGen(), paginas[5].getKey("/Contents").getObjGen());
+  EXPECT_FALSE(paginas[5].hasKey("/Annots"));
+  auto raiz = q.getRoot().getKey("/Pages");
+  for (auto& p : paginas) EXPECT_EQ(p.getKey("/Parent").getObjGen(), raiz.getObjGen());
+  // Inherited attributes written on the page itself.
+  EXPECT_EQ(paginas[1].getKey("/MediaBox").unparse(), "[ 0 0 612 792 ]");
+  EXPECT_EQ(paginas[1].getKey("/Rotate").getIntValue(), 90);
+  EXPECT_EQ(paginas[2].getKey("/MediaBox").unparse(), "[ 0 0 612 792 ]");
+  EXPECT_FALSE(paginas[2].hasKey("/Rotate"));
+  // Outline and link.
+  auto contornos = q.getRoot().getKey("/Outlines");
+  EXPECT_EQ(contornos.getKey("/Count").getIntValue(), 2);
+  EXPECT_EQ(q.getRoot().getKey("/PageMode").getName(), "/UseOutlines");
+  auto annots = paginas[0].getKey("/Annots");
+  ASSERT_EQ(annots.getArrayNItems(), 1);
+  EXPECT_EQ(annots.getArrayItem(0).getKey("/Dest").getArrayItem(0).getObjGen(),
+            paginas[1].getObjGen());
+  // Optional content of both files; the first file's D whole, the other's ON appended.
+  auto oc = q.getRoot().getKey("/OCProperties");
+  ASSERT_EQ(oc.getKey("/OCGs").getArrayNItems(), 2);
+  auto d = oc.getKey("/D");
+  EXPECT_EQ(d.getKey("/ON").getArrayNItems(), 2);
+  EXPECT_EQ(d.getKey("/Order").getArrayNItems(), 1);
+  EXPECT_EQ(d.getKey("/OFF").getArrayNItems(), 0);
+  EXPECT_FALSE(d.hasKey("/Name"));
+}
+
+TEST_F(ExportarManifesto, FicheiroBaseUsadoTambemComoExterno) {
+  const std::string outra_forma = fs::path(base_).parent_path().string() + "//./base.pdf";
+  auto r = exportar(manifesto({base(0), externa(outra_forma, 1)}));
+  ASSERT_TRUE(r.ok()) << r.erro();
+  EXPECT_EQ(r->avisos.size(), 1u);
+}
+
+TEST_F(ExportarManifesto, SemConteudoOpcionalNaoHaOCProperties) {
+  auto m = manifesto({base(1)});
+  ASSERT_TRUE(exportar(m).ok());
+  auto doc = pdf::carregar_pdf_de_bytes(teste::ler_ficheiro(m.saida), "saida");
+  EXPECT_FALSE(doc->qpdf->getRoot().hasKey("/OCProperties"));
+  EXPECT_FALSE(doc->qpdf->getRoot().hasKey("/Outlines"));
+}
+
+TEST_F(ExportarManifesto, ReferenciaPendenteImportadaComoNula) {
+  const auto ext = ficheiro("pendente.pdf", pdf_paginas({kA4 + " /Extra 99 0 R"}));
+  auto m = manifesto({externa(ext, 0)});
+  auto r = exportar(m);
+  ASSERT_TRUE(r.ok()) << r.erro();
+  EXPECT_EQ(teste::problemas_qpdf(m.saida), "");
+}
+
+TEST_F(ExportarManifesto, Erros) {
+  const auto carta = ficheiro("carta.pdf", pdf_paginas({kA4, "/MediaBox [0 0 612 792]"}));
+  const auto deitada = ficheiro("deitada.pdf", pdf_paginas({"/MediaBox [0 0 841.89 595.28]"}));
+  const auto sem_caixa = ficheiro("semcaixa.pdf", pdf_paginas({"/MediaBox [0 0 595]"}));
+  const auto lixo = ficheiro("lixo.pdf", "isto não é um PDF");
+  const auto vazio =
+      ficheiro("vazio.pdf", teste::pdf_de_objetos({"<< /Type /Catalog /Pages 2 0 R >>",
+                                                   "<< /Type /Pages /Kids [] /Count 0 >>"},
+                                                  "/Root 1 0 R"));
+  const auto pasta = (fs::path(base_).parent_path() / "uma_pasta").string();
+  fs::create_directories(pasta);
+  const auto claro = ficheiro("claro.pdf", pdf_paginas({kA4}));
+  const auto encriptado = (fs::path(base_).parent_path() / "cifrado.pdf").string();
+  ASSERT_EQ(
+      teste::executar("qpdf --encrypt '' dono 256 -- '" + claro + "' '" + encriptado + "'").codigo,
+      0);
+  const auto inexistente = (fs::path(base_).parent_path() / "nao-existe.pdf").string();
+
+  struct Caso {
+    std::string base;
+    std::vector<Pagina> paginas;
+    std::string erro;
+  };
+  const Caso casos[] = {
+      {carta, {base(0)}, "PDF base não está em A4 (215.90x279.40 mm)"},
+      {deitada, {base(0)}, "PDF base não está em A4 (297.00x210.00 mm)"},
+      {sem_caixa, {base(0)}, "PDF base não está em A4 (MediaBox inválida: MediaBox inválida)"},
+      {base_, {base(3)}, "Página de origem 3 inexistente no ficheiro " + base_},
+      {base_, {externa(claro, 1)}, "Página de origem 1 inexistente no ficheiro " + claro},
+      {base_,
+       {externa(encriptado, 0)},
+       "O PDF " + encriptado +
+           " está encriptado e não pode ser importado sem alterar os bytes originais."},
+      {base_, {externa(vazio, 0)}, "O PDF " + vazio + " não contém páginas"},
+      {base_,
+       {externa(inexistente, 0)},
+       "Não foi possível abrir o PDF " + inexistente + ": No such file or directory"},
+      {base_, {externa(pasta, 0)}, "Não foi possível abrir o PDF " + pasta + ": Is a directory"},
+  };
+  for (const auto& c : casos) {
+    auto m = manifesto(c.paginas);
+    m.paginasBase = c.base;
+    auto r = exportar(m);
+    ASSERT_FALSE(r.ok()) << c.erro;
+    EXPECT_EQ(r.erro(), c.erro);
+    EXPECT_FALSE(fs::exists(m.saida)) << c.erro;
+  }
+  auto m = manifesto({externa(lixo, 0)});
+  auto r = exportar(m);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.erro().rfind("Não foi possível abrir o PDF " + lixo + ": ", 0), 0u) << r.erro();
+}
+
+TEST_F(ExportarManifesto, CanceladaNadaEscreve) {
+  auto m = manifesto({base(0)});
+  auto r = exportar(m, true);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.erro(), "Exportação cancelada");
+  EXPECT_TRUE(fases_.empty());
+  EXPECT_FALSE(fs::exists(m.saida));
+}
+
+TEST_F(ExportarManifesto, ValidacaoRepetida) {
+  auto m = manifesto({base(0)});
+  m.saida = (fs::path(base_).parent_path() / "final.txt").string();
+  auto r = exportar(m);
+  ASSERT_FALSE(r.ok());
+  EXPECT_TRUE(fases_.empty());
+}
+
+}  // namespace
+}  // namespace zavel::pdf_export
