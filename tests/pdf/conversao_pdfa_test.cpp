@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "comum/base64.hpp"
 #include "pdf/analise_pdf.hpp"
 #include "pdf/comandos_pdf.hpp"
@@ -360,6 +362,23 @@ TEST(ConversaoBase64, RespostaEComando) {
   auto erro = comando_converter_para_pdfa("@@@@");
   ASSERT_FALSE(erro);
   EXPECT_THAT(erro.erro(), ::testing::StartsWith("O PDF em base64 é inválido: "));
+}
+
+TEST(ConversaoConcorrente, VariasConversoesAoMesmoTempo) {
+  PdfDeTeste pdf;
+  pdf.adicionar_fonte(pdf.fonte_simples("TrueType", "Arial"));
+  pdf.adicionar_fonte(pdf.fonte_simples("Type1", "Helvetica"));
+  const std::string base64 = codificar_base64(pdf.bytes());
+  std::vector<Resultado<nlohmann::ordered_json>> respostas(4, falha("não correu"));
+  std::vector<std::thread> tarefas;
+  for (auto& resposta : respostas) {
+    tarefas.emplace_back([&] { resposta = comando_converter_para_pdfa(base64); });
+  }
+  for (auto& t : tarefas) t.join();
+  for (const auto& resposta : respostas) {
+    ASSERT_TRUE(resposta) << resposta.erro();
+    EXPECT_EQ((*resposta)["avisos"].size(), 1u);
+  }
 }
 
 }  // namespace
