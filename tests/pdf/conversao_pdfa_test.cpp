@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <thread>
 
 #include "comum/base64.hpp"
@@ -331,6 +332,35 @@ TEST(ConversaoErros, PdfsCortadosEmQualquerPontoNuncaRebentam) {
     auto r = converter_bytes_em_pdfa(pdf.substr(0, n));
     if (!r) {
       EXPECT_THAT(r.erro(), HasSubstr("Não foi possível"));
+    }
+  }
+}
+
+// Bytes changed at random places (a fixed seed, so every run tries the same files): the
+// answer is a PDF or an error text, never a crash.
+std::string com_bytes_trocados(std::string bytes, std::mt19937& aleatorio, int trocas) {
+  std::uniform_int_distribution<std::size_t> posicao(0, bytes.size() - 1);
+  std::uniform_int_distribution<int> valor(0, 255);
+  for (int i = 0; i < trocas; ++i) bytes[posicao(aleatorio)] = static_cast<char>(valor(aleatorio));
+  return bytes;
+}
+
+TEST_F(Conversao, PdfsEFontesEstragadosAoAcasoNuncaRebentam) {
+  std::mt19937 aleatorio(20260305);
+  PdfDeTeste pdf;
+  for (const char* nome : {"ZavelTeste", "ABCDEF+Arial", "Fonte"}) {
+    auto f = pdf.adicionar_fonte(pdf.fonte_simples("TrueType", nome));
+    f.replaceKey("/FontDescriptor", pdf.qpdf().makeIndirectObject(QPDFObjectHandle::parse(
+                                        "<< /Type /FontDescriptor /Flags 32 >>")));
+  }
+  const std::string original = pdf.bytes();
+  for (int i = 0; i < 40; ++i) {
+    fontes_.colocar("ZavelTeste.ttf", com_bytes_trocados(dejavu_, aleatorio, 1 + i * 5));
+    auto r = converter_bytes_em_pdfa(com_bytes_trocados(original, aleatorio, 1 + i % 8));
+    // A file without a usable catalog loads, and fails in the finishing step with the
+    // library's own text.
+    if (!r) {
+      EXPECT_FALSE(r.erro().empty());
     }
   }
 }
