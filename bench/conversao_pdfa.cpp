@@ -10,6 +10,7 @@
 
 #include "pdf/conversao_pdfa.hpp"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -149,7 +150,14 @@ ResultadoGs converter_com_gs(const fs::path& gs, const fs::path& perfil, const f
   ResultadoGs r;
   const auto inicio = Relogio::now();
   pid_t pid = 0;
-  if (posix_spawn(&pid, gs.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return r;
+  // Ghostscript's own messages would break the one-line-per-file report.
+  posix_spawn_file_actions_t accoes;
+  posix_spawn_file_actions_init(&accoes);
+  posix_spawn_file_actions_addopen(&accoes, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&accoes, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const int lancado = posix_spawn(&pid, gs.c_str(), &accoes, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&accoes);
+  if (lancado != 0) return r;
   int estado = 0;
   rusage uso{};
   if (wait4(pid, &estado, 0, &uso) != pid) return r;

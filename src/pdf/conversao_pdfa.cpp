@@ -1,7 +1,11 @@
 #include "pdf/conversao_pdfa.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
+#include <filesystem>
+#include <map>
+#include <memory>
 
 #include "comum/base64.hpp"
 #include "comum/utf8_substituir.hpp"
@@ -97,6 +101,56 @@ std::optional<QPDFObjectHandle> escolher_descritor(QPDFObjectHandle fonte_pdf,
   return novo_descritor(nome_base, fonte);
 }
 
+// Font files read during one conversion, by path; nullptr for a file that could not be read
+// or parsed. Documents often name one family in many font dictionaries (one per page, say):
+// the file is then read once, and its embedded copies share one buffer in memory.
+struct FonteLida {
+  FicheiroFonte fonte;
+  std::shared_ptr<Buffer> conteudo;
+};
+using FontesLidas = std::map<std::filesystem::path, std::shared_ptr<const FonteLida>>;
+
+const FonteLida* ler_fonte(const std::filesystem::path& caminho, FontesLidas& lidas) {
+  auto [it, nova] = lidas.try_emplace(caminho);
+  if (nova) {
+    if (auto fonte = FicheiroFonte::abrir(caminho)) {
+      const std::string& bytes = fonte->bytes();
+      auto conteudo = std::make_shared<Buffer>(bytes.size());
+      std::copy(bytes.begin(), bytes.end(), conteudo->getBuffer());
+      it->second = std::make_shared<const FonteLida>(
+          FonteLida{std::move(fonte).valor(), std::move(conteudo)});
+    }
+  }
+  return it->second.get();
+}
+
+bool incorporar_fonte(QPDF& documento, const CandidatoFonte& candidato, FontesLidas& lidas) {
+  if (candidato.subtipo != "TrueType" && candidato.subtipo != "CIDFontType2") return false;
+  std::string familia;
+  if (eh_subconjunto(candidato.nome_base, familia)) return false;
+  const auto caminho = resolver_ficheiro_fonte(familia);
+  if (!caminho) return false;
+  const FonteLida* lida = ler_fonte(*caminho, lidas);
+  if (!lida || !lida->fonte.incorporacao_permitida()) return false;
+
+  auto fonte_pdf = documento.getObjectByObjGen(candidato.objeto);
+  if (!fonte_pdf.isDictionary()) return false;
+  auto descritor = escolher_descritor(fonte_pdf, lida->fonte);
+  if (!descritor) return false;
+
+  // The whole file, uncompressed, with its size in Length1 as TrueType font files need.
+  auto ficheiro = documento.newStream(lida->conteudo);
+  ficheiro.getDict().replaceKey("/Length1",
+                                inteiro(static_cast<long long>(lida->conteudo->getSize())));
+  descritor->replaceKey("/FontFile2", ficheiro);
+  auto novo = adicionar_objeto(documento, *descritor);
+
+  fonte_pdf = documento.getObjectByObjGen(candidato.objeto);
+  if (!fonte_pdf.isDictionary()) return false;
+  fonte_pdf.replaceKey("/FontDescriptor", novo);
+  return true;
+}
+
 Resultado<PdfaConvertido> embutir_e_finalizar(QPDF& documento) {
   PdfaConvertido convertido;
   std::vector<CandidatoFonte> candidatos;
@@ -108,10 +162,11 @@ Resultado<PdfaConvertido> embutir_e_finalizar(QPDF& documento) {
     // qpdf reads objects lazily: a damaged object table can fail only now.
     return falha(std::string("Não foi possível abrir o PDF: ") + e.what());
   }
+  FontesLidas lidas;
   for (const auto& candidato : candidatos) {
     bool incorporada = false;
     try {
-      incorporada = incorporar_fonte(documento, candidato);
+      incorporada = incorporar_fonte(documento, candidato, lidas);
     } catch (const std::exception&) {
       incorporada = false;
     }
@@ -160,29 +215,8 @@ std::vector<CandidatoFonte> fontes_nao_incorporadas(QPDF& documento) {
 }
 
 bool incorporar_fonte(QPDF& documento, const CandidatoFonte& candidato) {
-  if (candidato.subtipo != "TrueType" && candidato.subtipo != "CIDFontType2") return false;
-  std::string familia;
-  if (eh_subconjunto(candidato.nome_base, familia)) return false;
-  const auto caminho = resolver_ficheiro_fonte(familia);
-  if (!caminho) return false;
-  auto fonte = FicheiroFonte::abrir(*caminho);
-  if (!fonte || !fonte->incorporacao_permitida()) return false;
-
-  auto fonte_pdf = documento.getObjectByObjGen(candidato.objeto);
-  if (!fonte_pdf.isDictionary()) return false;
-  auto descritor = escolher_descritor(fonte_pdf, *fonte);
-  if (!descritor) return false;
-
-  // The whole file, uncompressed, with its size in Length1 as TrueType font files need.
-  auto ficheiro = documento.newStream(fonte->bytes());
-  ficheiro.getDict().replaceKey("/Length1", inteiro(static_cast<long long>(fonte->bytes().size())));
-  descritor->replaceKey("/FontFile2", ficheiro);
-  auto novo = adicionar_objeto(documento, *descritor);
-
-  fonte_pdf = documento.getObjectByObjGen(candidato.objeto);
-  if (!fonte_pdf.isDictionary()) return false;
-  fonte_pdf.replaceKey("/FontDescriptor", novo);
-  return true;
+  FontesLidas lidas;
+  return incorporar_fonte(documento, candidato, lidas);
 }
 
 Resultado<PdfaConvertido> converter_bytes_em_pdfa(std::string bytes) {

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
+#include <thread>
+
 #include "comum/base64.hpp"
 #include "pdf/analise_pdf.hpp"
 #include "pdf/comandos_pdf.hpp"
@@ -333,6 +336,35 @@ TEST(ConversaoErros, PdfsCortadosEmQualquerPontoNuncaRebentam) {
   }
 }
 
+// Bytes changed at random places (a fixed seed, so every run tries the same files): the
+// answer is a PDF or an error text, never a crash.
+std::string com_bytes_trocados(std::string bytes, std::mt19937& aleatorio, int trocas) {
+  std::uniform_int_distribution<std::size_t> posicao(0, bytes.size() - 1);
+  std::uniform_int_distribution<int> valor(0, 255);
+  for (int i = 0; i < trocas; ++i) bytes[posicao(aleatorio)] = static_cast<char>(valor(aleatorio));
+  return bytes;
+}
+
+TEST_F(Conversao, PdfsEFontesEstragadosAoAcasoNuncaRebentam) {
+  std::mt19937 aleatorio(20260305);
+  PdfDeTeste pdf;
+  for (const char* nome : {"ZavelTeste", "ABCDEF+Arial", "Fonte"}) {
+    auto f = pdf.adicionar_fonte(pdf.fonte_simples("TrueType", nome));
+    f.replaceKey("/FontDescriptor", pdf.qpdf().makeIndirectObject(QPDFObjectHandle::parse(
+                                        "<< /Type /FontDescriptor /Flags 32 >>")));
+  }
+  const std::string original = pdf.bytes();
+  for (int i = 0; i < 40; ++i) {
+    fontes_.colocar("ZavelTeste.ttf", com_bytes_trocados(dejavu_, aleatorio, 1 + i * 5));
+    auto r = converter_bytes_em_pdfa(com_bytes_trocados(original, aleatorio, 1 + i % 8));
+    // A file without a usable catalog loads, and fails in the finishing step with the
+    // library's own text.
+    if (!r) {
+      EXPECT_FALSE(r.erro().empty());
+    }
+  }
+}
+
 TEST(ConversaoBase64, RespostaEComando) {
   PdfDeTeste pdf;
   pdf.adicionar_fonte(pdf.fonte_simples("Type1", "Helvetica"));
@@ -360,6 +392,23 @@ TEST(ConversaoBase64, RespostaEComando) {
   auto erro = comando_converter_para_pdfa("@@@@");
   ASSERT_FALSE(erro);
   EXPECT_THAT(erro.erro(), ::testing::StartsWith("O PDF em base64 é inválido: "));
+}
+
+TEST(ConversaoConcorrente, VariasConversoesAoMesmoTempo) {
+  PdfDeTeste pdf;
+  pdf.adicionar_fonte(pdf.fonte_simples("TrueType", "Arial"));
+  pdf.adicionar_fonte(pdf.fonte_simples("Type1", "Helvetica"));
+  const std::string base64 = codificar_base64(pdf.bytes());
+  std::vector<Resultado<nlohmann::ordered_json>> respostas(4, falha("não correu"));
+  std::vector<std::thread> tarefas;
+  for (auto& resposta : respostas) {
+    tarefas.emplace_back([&] { resposta = comando_converter_para_pdfa(base64); });
+  }
+  for (auto& t : tarefas) t.join();
+  for (const auto& resposta : respostas) {
+    ASSERT_TRUE(resposta) << resposta.erro();
+    EXPECT_EQ((*resposta)["avisos"].size(), 1u);
+  }
 }
 
 }  // namespace
