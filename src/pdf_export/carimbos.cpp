@@ -5,6 +5,8 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -69,33 +71,70 @@ std::optional<std::string> ler_ficheiro(const std::filesystem::path& caminho) {
   return s.str();
 }
 
-std::optional<FonteCarimbo> carregar_de(const std::filesystem::path& caminho) {
-  auto bytes = ler_ficheiro(caminho);
-  if (!bytes) return std::nullopt;
-  auto fonte = carregar_fonte_carimbo(std::move(*bytes));
-  if (!fonte) return std::nullopt;
-  return std::move(fonte).valor();
-}
+using FontePartilhada = std::shared_ptr<const FonteCarimbo>;
 
-// The stamp's own font file, else the one found for the family name, else Helvetica with
-// one warning per name (ignoring case) in this call.
-FonteCarimbo escolher_fonte(const Carimbo& c, const ResolverFonte& resolver,
-                            std::set<std::string>& avisadas, std::vector<std::string>& avisos) {
-  if (!c.ficheiroFonte.empty()) {
-    if (auto f = carregar_de(c.ficheiroFonte)) return std::move(*f);
-  }
-  if (auto caminho = resolver ? resolver(c.fonte) : pdf::resolver_ficheiro_fonte(c.fonte)) {
-    if (auto f = carregar_de(*caminho)) return std::move(*f);
-  }
-  if (avisadas.insert(minusculas_unicode(c.fonte)).second) {
-    avisos.push_back(
-        "A fonte '" + c.fonte +
-        "' do carimbo não foi encontrada; foi usada Helvetica Type 1 sem incorporação.");
-  }
-  return FONTE_CARIMBO_HELVETICA;
-}
+// One export reads, parses and compresses each font file once, and embeds it as one stream
+// that every page's descriptor refers to. Loading it anew for every page, as many streams,
+// gives the same file once identical streams are merged before the save, at a cost that
+// grows with the font's size times the number of stamped pages.
+struct FontesDaExportacao {
+  ResolverFonte resolver;
+  std::map<std::string, std::optional<std::filesystem::path>> caminhos_por_nome;
+  std::map<std::filesystem::path, FontePartilhada> por_ficheiro;  // null: unreadable
+  std::map<const FonteCarimbo*, Objeto> ficheiros_incorporados;
+  std::set<std::string> avisadas;
 
-Resultado<Objeto> dicionario_fonte(QPDF& documento, const FonteCarimbo& f) {
+  FontePartilhada carregar(const std::filesystem::path& caminho) {
+    auto [it, novo] = por_ficheiro.try_emplace(caminho);
+    if (novo) {
+      if (auto bytes = ler_ficheiro(caminho)) {
+        if (auto fonte = carregar_fonte_carimbo(std::move(*bytes))) {
+          it->second = std::make_shared<const FonteCarimbo>(std::move(fonte).valor());
+        }
+      }
+    }
+    return it->second;
+  }
+
+  const std::optional<std::filesystem::path>& procurar(const std::string& nome) {
+    auto [it, novo] = caminhos_por_nome.try_emplace(nome);
+    if (novo) it->second = resolver ? resolver(nome) : pdf::resolver_ficheiro_fonte(nome);
+    return it->second;
+  }
+
+  // The stamp's own font file, else the one found for the family name, else Helvetica
+  // with one warning per name (ignoring case) in this call.
+  FontePartilhada escolher(const Carimbo& c, std::vector<std::string>& avisos) {
+    if (!c.ficheiroFonte.empty()) {
+      if (auto f = carregar(c.ficheiroFonte)) return f;
+    }
+    if (const auto& caminho = procurar(c.fonte)) {
+      if (auto f = carregar(*caminho)) return f;
+    }
+    if (avisadas.insert(minusculas_unicode(c.fonte)).second) {
+      avisos.push_back(
+          "A fonte '" + c.fonte +
+          "' do carimbo não foi encontrada; foi usada Helvetica Type 1 sem incorporação.");
+    }
+    static const FontePartilhada helvetica =
+        std::make_shared<const FonteCarimbo>(FONTE_CARIMBO_HELVETICA);
+    return helvetica;
+  }
+
+  Resultado<Objeto> ficheiro_incorporado(QPDF& documento, const FonteCarimbo& f) {
+    if (auto it = ficheiros_incorporados.find(&f); it != ficheiros_incorporados.end()) {
+      return it->second;
+    }
+    auto dict = Objeto::newDictionary();
+    dict.replaceKey("/Length1", inteiro(static_cast<std::int64_t>(f.bytes->size())));
+    auto stream = pdf::adicionar_stream(documento, dict, *f.bytes);
+    if (stream) ficheiros_incorporados.emplace(&f, *stream);
+    return stream;
+  }
+};
+
+Resultado<Objeto> dicionario_fonte(QPDF& documento, const FonteCarimbo& f,
+                                   FontesDaExportacao& fontes) {
   auto fonte = Objeto::newDictionary();
   fonte.replaceKey("/Type", nome("/Font"));
   if (!f.bytes) {
@@ -104,9 +143,7 @@ Resultado<Objeto> dicionario_fonte(QPDF& documento, const FonteCarimbo& f) {
     fonte.replaceKey("/Encoding", nome("/WinAnsiEncoding"));
     return fonte;
   }
-  auto dict_ficheiro = Objeto::newDictionary();
-  dict_ficheiro.replaceKey("/Length1", inteiro(static_cast<std::int64_t>(f.bytes->size())));
-  auto ficheiro = pdf::adicionar_stream(documento, dict_ficheiro, *f.bytes);
+  auto ficheiro = fontes.ficheiro_incorporado(documento, f);
   if (!ficheiro) return ficheiro.erro_como_valor();
 
   auto descritor = Objeto::newDictionary();
@@ -143,7 +180,7 @@ Resultado<Objeto> copia_ou_novo(QPDF& documento, Objeto dono, const char* chave)
 }
 
 Resultado<void> desenhar_carimbo(QPDF& documento, QPDFObjGen id, const std::string& conteudo,
-                                 const FonteCarimbo& fonte) {
+                                 const FonteCarimbo& fonte, FontesDaExportacao& cache) {
   auto carimbo = pdf::adicionar_stream(documento, Objeto::newDictionary(), conteudo);
   if (!carimbo) return carimbo.erro_como_valor();
 
@@ -153,7 +190,7 @@ Resultado<void> desenhar_carimbo(QPDF& documento, QPDFObjGen id, const std::stri
   if (!recursos) return recursos.erro_como_valor();
   auto fontes = copia_ou_novo(documento, *recursos, "/Font");
   if (!fontes) return fontes.erro_como_valor();
-  auto dict_fonte = dicionario_fonte(documento, fonte);
+  auto dict_fonte = dicionario_fonte(documento, fonte, cache);
   if (!dict_fonte) return dict_fonte.erro_como_valor();
   fontes->replaceKey("/FCarimbo", *dict_fonte);
   recursos->replaceKey("/Font", *fontes);
@@ -223,7 +260,7 @@ Resultado<std::vector<std::string>> aplicar_carimbos(QPDF& documento,
   };
   std::vector<std::string> avisos;
   if (std::none_of(paginas.begin(), paginas.end(), tem_carimbo)) return avisos;
-  std::set<std::string> avisadas;
+  FontesDaExportacao fontes{resolver, {}, {}, {}, {}};
   try {
     for (std::size_t i = 0; i < paginas.size(); ++i) {
       if (cancelado.load()) return falha("Exportação cancelada");
@@ -233,14 +270,15 @@ Resultado<std::vector<std::string>> aplicar_carimbos(QPDF& documento,
       const QPDFObjGen id = saida[i];
       auto caixa = caixa_visivel_pagina(documento, id);
       if (!caixa) return caixa.erro_como_valor();
-      const auto fonte = escolher_fonte(c, resolver, avisadas, avisos);
-      auto colocacao = colocar_carimbo(*caixa, c, fonte);
+      const auto fonte = fontes.escolher(c, avisos);
+      auto colocacao = colocar_carimbo(*caixa, c, *fonte);
       if (!colocacao) {
         return falha("Carimbo da página " + std::to_string(externo.n) + ": " + colocacao.erro());
       }
       escrever_rasto(externo.n, c.texto,
                      mapear_ponto_exibido(*caixa, colocacao->px, colocacao->py));
-      auto r = desenhar_carimbo(documento, id, conteudo_carimbo(*caixa, *colocacao, c), fonte);
+      auto r =
+          desenhar_carimbo(documento, id, conteudo_carimbo(*caixa, *colocacao, c), *fonte, fontes);
       if (!r) return r.erro_como_valor();
     }
   } catch (const std::exception& e) {

@@ -147,6 +147,27 @@ TEST(Carimbos, FonteTrueTypeIncorporadaComAcentos) {
   EXPECT_NE(fontes.find("TrueType"), std::string::npos) << fontes;
 }
 
+TEST(Carimbos, UmFicheiroDeFonteIncorporadoUmaVezDescritorPorPagina) {
+  auto doc = documento({kA4, kA4});
+  std::atomic<bool> cancelado{false};
+  testing::internal::CaptureStdout();
+  auto r = aplicar_carimbos(
+      *doc.qpdf, {externa(1, carimbo("a", "x", kDejaVu)), externa(2, carimbo("b", "x", kDejaVu))},
+      ids({3, 4}), cancelado);
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(r.ok()) << r.erro();
+  auto descritor = [&](int pagina) {
+    return doc.qpdf->getObjectByID(pagina, 0)
+        .getKey("/Resources")
+        .getKey("/Font")
+        .getKey("/FCarimbo")
+        .getKey("/FontDescriptor");
+  };
+  EXPECT_NE(descritor(3).getObjGen(), descritor(4).getObjGen());
+  EXPECT_EQ(descritor(3).getKey("/FontFile2").getObjGen(),
+            descritor(4).getKey("/FontFile2").getObjGen());
+}
+
 TEST(Carimbos, FonteProcuradaPeloNomeQuandoOFicheiroFalha) {
   struct Caso {
     const char* ficheiro;
