@@ -13,6 +13,8 @@ struct Metadados {
   std::vector<std::string> palavrasChave;
   std::string idioma;
   std::string criador;
+
+  bool operator==(const Metadados&) const = default;
 };
 
 }  // namespace zavel::pdf

@@ -1,0 +1,145 @@
+#include "pdf_export/validacao_manifesto.hpp"
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "comum/utf8.hpp"
+
+namespace zavel::pdf_export {
+namespace {
+
+bool separador(char c) {
+  return c == '/' || c == '\\';
+}
+
+bool letra_ascii(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The part of a path that names a drive or a network share ("C:", "\\servidor\partilha"),
+// which is never a file name.
+std::size_t comprimento_prefixo(std::string_view caminho) {
+  if (caminho.size() >= 2 && letra_ascii(caminho[0]) && caminho[1] == ':') return 2;
+  if (caminho.size() >= 2 && separador(caminho[0]) && separador(caminho[1])) {
+    std::size_t posicao = 2;
+    for (int partes = 0; partes < 2 && posicao < caminho.size(); ++partes) {
+      while (posicao < caminho.size() && !separador(caminho[posicao])) ++posicao;
+      if (partes == 0 && posicao < caminho.size()) ++posicao;
+    }
+    return posicao;
+  }
+  return 0;
+}
+
+// The last component of the path; none when it is ".." or the path names only a drive or a
+// root. "." components are skipped, as the platform's path rules drop them.
+std::optional<std::string_view> nome_ficheiro(std::string_view caminho) {
+  caminho.remove_prefix(comprimento_prefixo(caminho));
+  while (!caminho.empty()) {
+    while (!caminho.empty() && separador(caminho.back())) caminho.remove_suffix(1);
+    std::size_t inicio = caminho.size();
+    while (inicio > 0 && !separador(caminho[inicio - 1])) --inicio;
+    const std::string_view ultimo = caminho.substr(inicio);
+    if (ultimo == "..") return std::nullopt;
+    if (!ultimo.empty() && ultimo != ".") return ultimo;
+    // A lone "." at the start of a relative path is the current folder, not a name.
+    if (ultimo == "." && inicio == 0) return std::nullopt;
+    caminho = caminho.substr(0, inicio);
+  }
+  return std::nullopt;
+}
+
+bool finito_positivo(double valor) {
+  return std::isfinite(valor) && valor > 0;
+}
+
+std::string com_numero(std::string texto, std::uint64_t numero) {
+  return texto + std::to_string(numero);
+}
+
+Resultado<void> validar_pagina(const Pagina& pagina, std::uint64_t esperado) {
+  const std::uint64_t n = numero_pagina(pagina);
+  if (n != esperado) {
+    return falha("Número de página inválido: esperado " + std::to_string(esperado) + ", recebido " +
+                 std::to_string(n));
+  }
+  const auto* externo = std::get_if<Pagina::Externo>(&pagina.conteudo);
+  if (externo == nullptr) return {};
+  if (!finito_positivo(externo->larguraMm) || !finito_positivo(externo->alturaMm)) {
+    return falha(com_numero("Dimensões inválidas na página ", n));
+  }
+  if (!externo->carimbo) return {};
+  const Carimbo& carimbo = *externo->carimbo;
+  if (!std::isfinite(carimbo.xMm) || !std::isfinite(carimbo.yMm) ||
+      !finito_positivo(carimbo.tamanhoPt)) {
+    return falha(com_numero("Posição ou tamanho de carimbo inválido na página ", n));
+  }
+  if (em_branco(carimbo.fonte))
+    return falha(com_numero("Nome de fonte vazio no carimbo da página ", n));
+  if (carimbo.ancora && *carimbo.ancora != "rodape" && *carimbo.ancora != "margem") {
+    return falha(com_numero("Âncora inválida no carimbo da página ", n));
+  }
+  return {};
+}
+
+bool pagina_existente(std::uint32_t pagina, std::size_t total) {
+  return pagina >= 1 && pagina <= total;
+}
+
+}  // namespace
+
+bool tem_extensao_pdf(std::string_view caminho) {
+  const auto nome = nome_ficheiro(caminho);
+  if (!nome) return false;
+  const auto ponto = nome->rfind('.');
+  if (ponto == std::string_view::npos || ponto == 0) return false;
+  const std::string_view extensao = nome->substr(ponto + 1);
+  if (extensao.size() != 3) return false;
+  for (std::size_t i = 0; i < 3; ++i) {
+    char c = extensao[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != "pdf"[i]) return false;
+  }
+  return true;
+}
+
+bool validar_retangulo_ligacao(const RetanguloMm& retangulo) {
+  const auto [x, y, largura, altura] = retangulo;
+  return !std::isfinite(x) || !std::isfinite(y) || !finito_positivo(largura) ||
+         !finito_positivo(altura);
+}
+
+Resultado<void> validar_manifesto(const Manifesto& manifesto) {
+  if (manifesto.versao != VERSAO_MANIFESTO) {
+    return falha(com_numero("Versão de manifesto não suportada: ", manifesto.versao));
+  }
+  if (em_branco(manifesto.saida) || em_branco(manifesto.metadados.titulo)) {
+    return falha("O caminho de saída e o título são obrigatórios");
+  }
+  const std::size_t total = manifesto.paginas.size();
+  if (total == 0) return falha("O manifesto não contém páginas");
+  if (!tem_extensao_pdf(manifesto.saida)) {
+    return falha("O ficheiro de saída tem de ter extensão .pdf");
+  }
+  for (std::size_t k = 0; k < total; ++k) {
+    auto resultado = validar_pagina(manifesto.paginas[k], k + 1);
+    if (!resultado) return resultado;
+  }
+  for (const Marcador& marcador : manifesto.marcadores) {
+    if (marcador.nivel < 1 || marcador.nivel > 3 || !pagina_existente(marcador.pagina, total) ||
+        !std::isfinite(marcador.yMm)) {
+      return falha("Marcador inválido: " + marcador.titulo);
+    }
+  }
+  for (const LigacaoIndice& ligacao : manifesto.ligacoesIndice) {
+    if (!pagina_existente(ligacao.paginaOrigem, total) ||
+        !pagina_existente(ligacao.paginaDestino, total) ||
+        validar_retangulo_ligacao(ligacao.retanguloMm)) {
+      return falha("Ligação do índice inválida");
+    }
+  }
+  return {};
+}
+
+}  // namespace zavel::pdf_export
