@@ -14,6 +14,7 @@
 #include "pdf_export/cancelamento_exportacao.hpp"
 #include "pdf_export/estado_exportacao_json.hpp"
 #include "pdf_export/limpeza_exportacao.hpp"
+#include "pdf_export/validacao_manifesto.hpp"
 
 namespace zavel::pdf_export {
 namespace {
@@ -104,6 +105,14 @@ MutexEnvenenavel<RegistoExportacoes>& FILA_EXPORTACOES() {
 std::string novo_id_tarefa() {
   const auto pid = static_cast<std::uint32_t>(::getpid());
   return std::to_string(pid) + "-" + std::to_string(tomar_valor(CONTADOR_EXPORTACOES));
+}
+
+Resultado<std::string> enfileirar_exportacao(const AppExportacao& app,
+                                             std::vector<Manifesto> manifestos) {
+  for (const auto& manifesto : manifestos) {
+    if (auto valido = validar_manifesto(manifesto); !valido) return valido.erro_como_valor();
+  }
+  return registar_exportacao(app, std::move(manifestos));
 }
 
 Resultado<std::string> registar_exportacao(const AppExportacao& app,

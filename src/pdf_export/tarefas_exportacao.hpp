@@ -51,6 +51,11 @@ MutexEnvenenavel<RegistoExportacoes>& FILA_EXPORTACOES();
 // "{pid}-{n}", n taken from CONTADOR_EXPORTACOES.
 std::string novo_id_tarefa();
 
+// Validates every manifest in list order (the first failure is the answer, unchanged, and no
+// id is taken), then registers and starts the job: its `idTarefa`.
+Resultado<std::string> enfileirar_exportacao(const AppExportacao& app,
+                                             std::vector<Manifesto> manifestos);
+
 // Steps after validation: takes an id, registers the job and starts its body on the blocking
 // pool without waiting for it. The list must not be empty (answered with the batch text).
 Resultado<std::string> registar_exportacao(const AppExportacao& app,

@@ -85,6 +85,18 @@ TEST(LimpezaExportacao, EntradaQueTambemESaidaFica) {
   EXPECT_TRUE(fs::exists(pasta / "out.pdf"));
 }
 
+TEST(LimpezaExportacao, EntradaEscritaComOutroSeparadorQueESaidaFica) {
+  PastaTemporaria pasta;
+  // Here "\" is part of a file name, so this input is a file of its own beside the folder:
+  // it must still be spared, being the same path as the output to the page's platform.
+  const std::string entrada = pasta.caminho().string() + "\\out.pdf";
+  criar_ficheiro(entrada);
+  const std::vector<Manifesto> ms = {manifesto(pasta / "out.pdf", entrada)};
+  EXPECT_TRUE(limpar_exportacao(ms).empty());
+  EXPECT_TRUE(fs::exists(entrada));
+  fs::remove(entrada);
+}
+
 TEST(LimpezaExportacao, PastaQueNaoExisteNaoDaMensagem) {
   PastaTemporaria pasta;
   const std::vector<Manifesto> ms = {
