@@ -31,7 +31,7 @@ std::string ler_ficheiro(const std::filesystem::path& caminho) {
   return bytes.str();
 }
 
-void escrever_ficheiro(const std::filesystem::path& caminho, const std::string& bytes) {
+void escrever_ficheiro(const std::filesystem::path& caminho, std::string_view bytes) {
   std::ofstream saida(caminho, std::ios::binary | std::ios::trunc);
   saida << bytes;
   if (!saida) throw std::runtime_error("não escreve " + caminho.string());

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zavel::teste {
@@ -18,14 +19,14 @@ class PastaTemporaria {
   PastaTemporaria& operator=(const PastaTemporaria&) = delete;
 
   const std::filesystem::path& caminho() const { return caminho_; }
-  std::filesystem::path operator/(const std::string& nome) const { return caminho_ / nome; }
+  std::filesystem::path operator/(std::string_view nome) const { return caminho_ / nome; }
 
  private:
   std::filesystem::path caminho_;
 };
 
 std::string ler_ficheiro(const std::filesystem::path& caminho);
-void escrever_ficheiro(const std::filesystem::path& caminho, const std::string& bytes);
+void escrever_ficheiro(const std::filesystem::path& caminho, std::string_view bytes);
 
 // Names of the folder's entries, sorted.
 std::vector<std::string> nomes_em(const std::filesystem::path& pasta);

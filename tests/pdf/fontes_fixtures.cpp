@@ -10,29 +10,6 @@
 
 namespace zavel::teste {
 
-std::string ler_ficheiro(const fs::path& caminho) {
-  std::ifstream entrada(caminho, std::ios::binary);
-  if (!entrada) throw std::runtime_error("não foi possível ler " + caminho.string());
-  return std::string(std::istreambuf_iterator<char>(entrada), {});
-}
-
-void escrever_ficheiro(const fs::path& caminho, std::string_view bytes) {
-  std::ofstream saida(caminho, std::ios::binary);
-  saida.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!saida) throw std::runtime_error("não foi possível escrever " + caminho.string());
-}
-
-PastaTemporaria::PastaTemporaria() {
-  std::string modelo = (fs::temp_directory_path() / "zavel-teste-XXXXXX").string();
-  if (!mkdtemp(modelo.data())) throw std::runtime_error("mkdtemp falhou");
-  caminho_ = modelo;
-}
-
-PastaTemporaria::~PastaTemporaria() {
-  std::error_code erro;
-  fs::remove_all(caminho_, erro);
-}
-
 PastaAtual::PastaAtual(const fs::path& pasta) : anterior_(fs::current_path()) {
   fs::current_path(pasta);
 }

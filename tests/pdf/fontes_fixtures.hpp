@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "apoio/ficheiros_teste.hpp"
 #include "pdf/qpdf.hpp"
 
 namespace zavel::teste {
@@ -20,23 +21,6 @@ inline const fs::path kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans
 inline const fs::path kDejaVuSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
 inline const fs::path kLiberationSans =
     "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
-
-std::string ler_ficheiro(const fs::path& caminho);
-void escrever_ficheiro(const fs::path& caminho, std::string_view bytes);
-
-// A new empty folder under the system's temporary folder, removed with everything in it.
-class PastaTemporaria {
- public:
-  PastaTemporaria();
-  ~PastaTemporaria();
-  PastaTemporaria(const PastaTemporaria&) = delete;
-  PastaTemporaria& operator=(const PastaTemporaria&) = delete;
-  const fs::path& caminho() const { return caminho_; }
-  fs::path operator/(std::string_view nome) const { return caminho_ / nome; }
-
- private:
-  fs::path caminho_;
-};
 
 // Runs with the working folder changed, and goes back when it ends.
 class PastaAtual {

@@ -119,19 +119,6 @@ Manifesto manifesto(const std::string& saida, const std::string& base,
   return m;
 }
 
-PastaTemporaria::PastaTemporaria() {
-  static std::atomic<int> sequencia{0};
-  caminho_ = std::filesystem::temp_directory_path() /
-             ("zavel-tarefas-" + std::to_string(::getpid()) + "-" + std::to_string(sequencia++));
-  std::filesystem::remove_all(caminho_);
-  std::filesystem::create_directories(caminho_);
-}
-
-PastaTemporaria::~PastaTemporaria() {
-  std::error_code ignorado;
-  std::filesystem::remove_all(caminho_, ignorado);
-}
-
 void criar_ficheiro(const std::string& caminho, const std::string& conteudo) {
   std::ofstream(caminho, std::ios::binary) << conteudo;
 }

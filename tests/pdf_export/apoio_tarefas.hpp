@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "apoio/ficheiros_teste.hpp"
 #include "pdf_export/eventos.hpp"
 #include "pdf_export/exportar_manifesto.hpp"
 #include "pdf_export/manifesto.hpp"
@@ -70,19 +71,10 @@ PipelineExportacao pipeline_falso(AposFase apos_fase = {});
 Manifesto manifesto(const std::string& saida, const std::string& base,
                     const std::vector<std::string>& externos = {});
 
-// A fresh empty folder under the system temporary folder, removed with its contents.
-class PastaTemporaria {
+// The common scratch folder, its paths as texts (manifests hold paths as texts).
+class PastaTemporaria : public zavel::teste::PastaTemporaria {
  public:
-  PastaTemporaria();
-  ~PastaTemporaria();
-  PastaTemporaria(const PastaTemporaria&) = delete;
-  PastaTemporaria& operator=(const PastaTemporaria&) = delete;
-
-  const std::filesystem::path& caminho() const { return caminho_; }
-  std::string operator/(const std::string& nome) const { return (caminho_ / nome).string(); }
-
- private:
-  std::filesystem::path caminho_;
+  std::string operator/(std::string_view nome) const { return (caminho() / nome).string(); }
 };
 
 void criar_ficheiro(const std::string& caminho, const std::string& conteudo = "%PDF-1.7\n");
