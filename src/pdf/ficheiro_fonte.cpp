@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/ficheiros.hpp"
+
 namespace zavel::pdf {
 namespace {
 
@@ -33,27 +35,10 @@ hb_tag_t etiqueta_hb(std::string_view etiqueta) {
   return hb_tag_from_string(etiqueta.data(), static_cast<int>(etiqueta.size()));
 }
 
-Resultado<std::string> ler_ficheiro(const fs::path& caminho) {
-  std::error_code erro;
-  if (!fs::is_regular_file(caminho, erro)) {
-    return falha(erro ? erro.message() : "não é um ficheiro regular");
-  }
-  const auto tamanho = fs::file_size(caminho, erro);
-  if (erro) return falha(erro.message());
-  std::ifstream entrada(caminho, std::ios::binary);
-  if (!entrada) return falha("não foi possível abrir o ficheiro");
-  std::string bytes(tamanho, '\0');
-  entrada.read(bytes.data(), static_cast<std::streamsize>(tamanho));
-  if (static_cast<std::uintmax_t>(entrada.gcount()) != tamanho) {
-    return falha("não foi possível ler o ficheiro inteiro");
-  }
-  return bytes;
-}
-
 }  // namespace
 
 Resultado<FicheiroFonte> FicheiroFonte::abrir(const fs::path& caminho) {
-  auto bytes = ler_ficheiro(caminho);
+  auto bytes = platform::ler_ficheiro_inteiro(caminho);
   if (!bytes) return bytes.erro_como_valor();
   return de_bytes(std::move(bytes).valor());
 }

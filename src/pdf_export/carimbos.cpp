@@ -18,6 +18,7 @@
 #include "pdf_export/caixa_visivel.hpp"
 #include "pdf_export/colocacao_carimbo.hpp"
 #include "pdf_export/texto_carimbo.hpp"
+#include "platform/ficheiros.hpp"
 
 namespace zavel::pdf_export {
 namespace {
@@ -60,17 +61,6 @@ bool italica(const pdf::FicheiroFonte& fonte) {
   return bit_italico || fonte.angulo_italico() != 0;
 }
 
-std::optional<std::string> ler_ficheiro(const std::filesystem::path& caminho) {
-  std::error_code erro;
-  if (!std::filesystem::is_regular_file(caminho, erro)) return std::nullopt;
-  std::ifstream f(caminho, std::ios::binary);
-  if (!f) return std::nullopt;
-  std::ostringstream s;
-  s << f.rdbuf();
-  if (!f.good() && !f.eof()) return std::nullopt;
-  return s.str();
-}
-
 using FontePartilhada = std::shared_ptr<const FonteCarimbo>;
 
 // One export reads, parses and compresses each font file once, and embeds it as one stream
@@ -87,8 +77,8 @@ struct FontesDaExportacao {
   FontePartilhada carregar(const std::filesystem::path& caminho) {
     auto [it, novo] = por_ficheiro.try_emplace(caminho);
     if (novo) {
-      if (auto bytes = ler_ficheiro(caminho)) {
-        if (auto fonte = carregar_fonte_carimbo(std::move(*bytes))) {
+      if (auto bytes = platform::ler_ficheiro_inteiro(caminho)) {
+        if (auto fonte = carregar_fonte_carimbo(std::move(bytes).valor())) {
           it->second = std::make_shared<const FonteCarimbo>(std::move(fonte).valor());
         }
       }

@@ -52,7 +52,8 @@ int FicheiroAberto::largar() {
 }
 
 Resultado<std::string> ler_ficheiro_inteiro(const std::filesystem::path& caminho) {
-  FicheiroAberto ficheiro(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC));
+  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
+  FicheiroAberto ficheiro(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (ficheiro.descritor() < 0) return erro_do_sistema(errno);
   struct stat info {};
   if (::fstat(ficheiro.descritor(), &info) != 0) return erro_do_sistema(errno);

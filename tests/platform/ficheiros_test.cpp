@@ -1,6 +1,7 @@
 #include "platform/ficheiros.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "apoio/ficheiros_teste.hpp"
 
@@ -32,6 +33,21 @@ TEST(Ficheiros, CriarExclusivoEscreverESubstituir) {
   EXPECT_EQ(remover_ficheiro(destino).erro(), "No such file or directory");
   EXPECT_TRUE(sincronizar_pasta(pasta.caminho()).ok());
   EXPECT_TRUE(sincronizar_pasta("").ok());  // the current folder
+}
+
+TEST(Ficheiros, LerFicheiroInteiroSoDeFicheirosRegulares) {
+  teste::PastaTemporaria pasta;
+  std::string grande(300000, 'x');
+  grande[12345] = '\0';
+  teste::escrever_ficheiro(pasta / "grande", grande);
+  auto lido = ler_ficheiro_inteiro(pasta / "grande");
+  ASSERT_TRUE(lido.ok()) << lido.erro();
+  EXPECT_EQ(*lido, grande);
+  EXPECT_EQ(ler_ficheiro_inteiro(pasta.caminho()).erro(), "Is a directory");
+  EXPECT_EQ(ler_ficheiro_inteiro(pasta / "nada").erro(), "No such file or directory");
+  // A FIFO with no writer must be refused at once, not waited on.
+  ASSERT_EQ(::mkfifo((pasta / "fifo").c_str(), 0600), 0);
+  EXPECT_EQ(ler_ficheiro_inteiro(pasta / "fifo").erro(), "Invalid argument");
 }
 
 }  // namespace
