@@ -38,7 +38,9 @@ Mapa mover_objetos(QPDF& origem, QPDF& destino) {
     auto novo = novos.find(objeto.getObjGen());
     if (novo == novos.end()) continue;
     if (!objeto.isStream()) {
-      destino.replaceObject(novo->second.getObjGen(), copiar_valor(objeto, referencia));
+      // The object's own value (a direct copy of its top level), not a reference to it.
+      destino.replaceObject(novo->second.getObjGen(),
+                            copiar_valor(objeto.shallowCopy(), referencia));
       continue;
     }
     auto dict = objeto.getDict();

@@ -4,10 +4,12 @@
 
 #include "apoio/pdf_fixtures.hpp"
 #include "pdf/documento_pdf.hpp"
+#include "pecas_fixtures.hpp"
 
 namespace zavel::pdf {
 namespace {
 
+using teste::pagina_de;
 using teste::pdf_de_objetos;
 
 DocumentoPdf carregar(const std::string& bytes) {
@@ -23,11 +25,6 @@ DocumentoPdf pagina_com_caixa(const std::string& caixa) {
        "<< /Type /Page /Parent 2 0 R /MediaBox " + caixa + " /Contents 4 0 R >>",
        "<< /Length 0 >>\nstream\n\nendstream"},
       "/Root 1 0 R"));
-}
-
-QPDFObjectHandle pagina_de(QPDF& q, int i) {
-  QPDFObjectHandle p = q.getAllPages().at(static_cast<std::size_t>(i));
-  return p;
 }
 
 // The text of the stream the stamp added: the last element of the page's Contents.
