@@ -37,16 +37,6 @@ using Relogio = std::chrono::steady_clock;
 
 const char kFonte[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-std::string ler(const fs::path& caminho) {
-  std::ifstream entrada(caminho, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(entrada), {});
-}
-
-void escrever(const fs::path& caminho, const std::string& bytes) {
-  std::ofstream(caminho, std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 // The same text and position in both programs.
 std::string texto(int folha, int linha) {
   return "Folha " + std::to_string(folha + 1) + ", linha " + std::to_string(linha + 1) +
@@ -117,7 +107,7 @@ Medida construir(const zavel::pdf::ExportarPecaPayload& p, const fs::path& saida
     std::cerr << "erro: " << pdf.erro() << "\n";
     std::exit(1);
   }
-  escrever(saida, *pdf);
+  zavel::bench::escrever_ficheiro(saida, *pdf);
   return {s, pdf->size()};
 }
 
@@ -154,7 +144,7 @@ MedidaReportLab reportlab(const fs::path& pasta, int folhas, int textos) {
   MedidaReportLab m;
   const auto script = pasta / "reportlab_paginas.py";
   const auto saida = pasta / "reportlab.pdf";
-  escrever(script, kReportLab);
+  zavel::bench::escrever_ficheiro(script, kReportLab);
   const std::string comando = "/usr/bin/python3 '" + script.string() + "' '" + kFonte + "' '" +
                               saida.string() + "' " + std::to_string(folhas) + " " +
                               std::to_string(textos) + " 2>&1";
@@ -181,7 +171,7 @@ MedidaReportLab reportlab(const fs::path& pasta, int folhas, int textos) {
 }
 
 int com_payload(const char* caminho) {
-  auto valor = nlohmann::json::parse(ler(caminho), nullptr, false);
+  auto valor = nlohmann::json::parse(zavel::bench::ler_ficheiro(caminho), nullptr, false);
   if (valor.is_discarded()) {
     std::cerr << "JSON inválido: " << caminho << "\n";
     return 1;
@@ -220,13 +210,13 @@ int main(int argc, char** argv) {
                                               ("zavel-bench-pecas-" + std::to_string(::getpid())));
   fs::create_directories(pasta);
   const auto perfil = pasta / "srgb.icc";
-  escrever(perfil,
-           std::string(reinterpret_cast<const char*>(zavel::pdf::PERFIL_SRGB_EMBUTIDO.data()),
-                       zavel::pdf::PERFIL_SRGB_EMBUTIDO.size()));
+  zavel::bench::escrever_ficheiro(
+      perfil, std::string(reinterpret_cast<const char*>(zavel::pdf::PERFIL_SRGB_EMBUTIDO.data()),
+                          zavel::pdf::PERFIL_SRGB_EMBUTIDO.size()));
   std::vector<std::string> externos;
   for (int i = 0; i < 5; ++i) {
     const auto caminho = pasta / ("externo" + std::to_string(i) + ".pdf");
-    escrever(caminho, pdf_externo(20));
+    zavel::bench::escrever_ficheiro(caminho, pdf_externo(20));
     externos.push_back(caminho.string());
   }
 
