@@ -61,6 +61,9 @@ Mapa mover_objetos(QPDF& origem, QPDF& destino) {
 Resultado<PaginasAnexadas> anexar_documento_folha(std::optional<DocumentoPdf>& acumulado,
                                                   DocumentoPdf folha) {
   try {
+    // Even the first document must have a page tree: the output's pages hang from it.
+    auto raiz_origem = raiz_arvore_paginas(*folha.qpdf);
+    if (!raiz_origem) return raiz_origem.erro_como_valor();
     const auto quantas = static_cast<std::uint32_t>(folha.qpdf->getAllPages().size());
     if (!acumulado) {
       acumulado = std::move(folha);
@@ -71,8 +74,6 @@ Resultado<PaginasAnexadas> anexar_documento_folha(std::optional<DocumentoPdf>& a
     if (!raiz) return raiz.erro_como_valor();
     const auto existentes = static_cast<std::uint32_t>(destino.getAllPages().size());
 
-    auto raiz_origem = raiz_arvore_paginas(*folha.qpdf);
-    if (!raiz_origem) return raiz_origem.erro_como_valor();
     auto novos = mover_objetos(*folha.qpdf, destino);
     const auto raiz_folha = novos.find(raiz_origem->getObjGen());
     if (raiz_folha == novos.end())

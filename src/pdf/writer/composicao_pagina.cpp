@@ -123,6 +123,8 @@ Resultado<DocumentoPdf> compor_documento(std::string_view titulo, const Ficheiro
   try {
     doc.qpdf = QPDF::create();
     auto& q = *doc.qpdf;
+    // Repairs of pages appended later are reported as warnings: kept, never printed.
+    q.setSuppressWarnings(true);
     q.emptyPDF();
     preparar_catalogo(q);
     preparar_informacao(q, titulo);

@@ -19,7 +19,7 @@ Resultado<QPDFObjectHandle> raiz_arvore_paginas(QPDF& documento) {
   if (!catalogo) return catalogo;
   auto raiz = catalogo->getKey("/Pages");
   if (!raiz.isIndirect()) return falha(erro_tipo("reference", raiz));
-  return raiz;
+  return ler_dicionario(raiz);
 }
 
 std::optional<QPDFObjectHandle> pagina_numero(QPDF& documento, std::uint32_t numero) {

@@ -20,7 +20,8 @@ std::string erro_tipo(std::string_view esperado, QPDFObjectHandle objeto);
 // The value (following a reference) as a dictionary.
 Resultado<QPDFObjectHandle> ler_dicionario(QPDFObjectHandle objeto);
 
-// The catalog's `Pages` entry, which must be a reference to the root node of the page tree.
+// The catalog's `Pages` entry, which must be a reference to the root node of the page tree
+// (a dictionary: a reference to nothing is no page tree).
 Resultado<QPDFObjectHandle> raiz_arvore_paginas(QPDF& documento);
 
 // Page `numero` (from 1) in the depth-first order of the page tree; none out of range.
