@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "comum/utf8.hpp"
+#include "pdf/writer/folhas_peca.hpp"
 #include "pdf/writer/gerar_pdf_peca.hpp"
 #include "platform/ficheiros.hpp"
 
@@ -17,6 +18,21 @@ namespace {
 
 bool positivo_finito(double v) {
   return std::isfinite(v) && v > 0;
+}
+
+// Finite millimetres can still leave the single-precision points of the page (a huge size,
+// or a tiny sheet whose scale overflows): no "inf" or "NaN" may reach a content stream.
+bool colocacao_finita(const FolhaPayload& folha) {
+  for (const auto& op : operacoes_folha_texto(folha)) {
+    if (const auto* f = std::get_if<SelecionarFonte>(&op); f && !std::isfinite(f->tamanho_pt)) {
+      return false;
+    }
+    if (const auto* p = std::get_if<PosicionarTexto>(&op);
+        p && (!std::isfinite(p->x_pt) || !std::isfinite(p->y_pt))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 Resultado<void> validar_peca(const ExportarPecaPayload& peca) {
@@ -36,6 +52,9 @@ Resultado<void> validar_peca(const ExportarPecaPayload& peca) {
           !positivo_finito(texto.tamanhoPt)) {
         return falha("Posição ou tamanho de texto inválido na folha " + numero);
       }
+    }
+    if (!colocacao_finita(folha)) {
+      return falha("Posição ou tamanho de texto inválido na folha " + numero);
     }
   }
   if (!peca.destino) return falha("O destino do PDF não foi indicado");

@@ -53,6 +53,14 @@ TEST(GravarPeca, ValidacaoPorOrdem) {
     p.folhas.push_back(folha_texto({mau}));
     EXPECT_EQ(erro_de(p), "Posição ou tamanho de texto inválido na folha 2");
   }
+  // Finite millimetres whose points overflow a float.
+  for (auto [texto, largura] : {std::pair{TextoPayload{"a", 1e300, 0, 11}, 210.0},
+                                std::pair{TextoPayload{"a", 0, 0, 1e39}, 210.0},
+                                std::pair{TextoPayload{"a", 0, 0, 11}, 1e-320}}) {
+    auto p = peca_simples();
+    p.folhas.push_back(folha_texto({texto}, largura, largura));
+    EXPECT_EQ(erro_de(p), "Posição ou tamanho de texto inválido na folha 2");
+  }
   auto sem_destino = peca_simples();
   sem_destino.folhas[0].textos[0].xMm = -5;  // negative positions are fine
   EXPECT_EQ(erro_de(sem_destino), "O destino do PDF não foi indicado");
