@@ -1,7 +1,9 @@
 #include "pdf/writer/folhas_peca.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
+#include <limits>
 #include <set>
 
 #include "pdf/writer/ficheiros_sistema.hpp"
@@ -39,6 +41,14 @@ Resultado<std::optional<QPDFObjectHandle>> herdado(QPDFObjectHandle pagina,
   return std::optional<QPDFObjectHandle>{};
 }
 
+// Single precision, with a value beyond its range as an infinity (a plain conversion of such
+// a value is undefined behaviour).
+float em_float(double valor) {
+  constexpr float infinito = std::numeric_limits<float>::infinity();
+  if (std::fabs(valor) > std::numeric_limits<float>::max()) return valor > 0 ? infinito : -infinito;
+  return static_cast<float>(valor);
+}
+
 }  // namespace
 
 ColocacaoFolha colocar_folha(double largura_mm, double altura_mm) {
@@ -54,10 +64,10 @@ std::vector<OperacaoPagina> operacoes_folha_texto(const FolhaPayload& folha) {
   std::vector<OperacaoPagina> ops;
   ops.reserve(folha.textos.size() * 5);
   for (const auto& t : folha.textos) {
-    const float x = static_cast<float>(c.desvio_x + t.xMm * c.escala);
-    const float y = static_cast<float>(c.topo_y - t.yMm * c.escala);
+    const float x = em_float(c.desvio_x + t.xMm * c.escala);
+    const float y = em_float(c.topo_y - t.yMm * c.escala);
     ops.emplace_back(IniciarTexto{});
-    ops.emplace_back(SelecionarFonte{static_cast<float>(t.tamanhoPt * c.escala)});
+    ops.emplace_back(SelecionarFonte{em_float(t.tamanhoPt * c.escala)});
     ops.emplace_back(PosicionarTexto{x * PT_POR_MM_PECA, y * PT_POR_MM_PECA});
     ops.emplace_back(MostrarTexto{t.texto});
     ops.emplace_back(TerminarTexto{});
