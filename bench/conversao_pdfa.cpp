@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "medicao.hpp"
 #include "pdf/qpdf.hpp"
 
 extern char** environ;
@@ -38,16 +39,6 @@ using Relogio = std::chrono::steady_clock;
 
 double ms_desde(Relogio::time_point inicio) {
   return std::chrono::duration<double, std::milli>(Relogio::now() - inicio).count();
-}
-
-std::string ler(const fs::path& caminho) {
-  std::ifstream entrada(caminho, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(entrada), {});
-}
-
-void escrever(const fs::path& caminho, const std::string& bytes) {
-  std::ofstream(caminho, std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A document of many text pages whose fonts are named but not embedded: three TrueType
@@ -208,7 +199,7 @@ int main(int argc, char** argv) {
   if (ficheiros.empty()) {
     const auto inicio = Relogio::now();
     const fs::path gerado = temporaria / ("documento-" + std::to_string(paginas) + "-paginas.pdf");
-    escrever(gerado, documento_gerado(paginas));
+    zavel::bench::escrever_ficheiro(gerado, documento_gerado(paginas));
     std::cout << "Documento gerado: " << paginas << " páginas, " << fs::file_size(gerado)
               << " bytes, em " << ms_desde(inicio) << " ms\n";
     ficheiros.push_back(gerado);
@@ -219,13 +210,13 @@ int main(int argc, char** argv) {
   const auto gs = procurar_programa("gs");
   const fs::path definicao = temporaria / "PDFA_def.ps";
   if (gs) {
-    escrever(definicao, definicao_pdfa(perfil));
+    zavel::bench::escrever_ficheiro(definicao, definicao_pdfa(perfil));
   } else {
     std::cout << "Ghostscript (gs) não encontrado: só a nossa conversão é medida.\n";
   }
 
   for (const auto& ficheiro : ficheiros) {
-    const std::string bytes = ler(ficheiro);
+    const std::string bytes = zavel::bench::ler_ficheiro(ficheiro);
     const auto inicio = Relogio::now();
     auto r = zavel::pdf::converter_bytes_em_pdfa(bytes);
     const double ms = ms_desde(inicio);
@@ -235,7 +226,7 @@ int main(int argc, char** argv) {
     } else {
       std::cout << "zavel " << ms << " ms, " << r->pdf.size() << " B, pico " << pico_memoria_kib()
                 << " KiB";
-      if (pasta_saida) escrever(*pasta_saida / ficheiro.filename(), r->pdf);
+      if (pasta_saida) zavel::bench::escrever_ficheiro(*pasta_saida / ficheiro.filename(), r->pdf);
     }
     if (gs) {
       const fs::path saida_gs =

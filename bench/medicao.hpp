@@ -5,6 +5,10 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace zavel::bench {
 
@@ -17,6 +21,16 @@ inline double memoria_maxima_mib() {
   rusage uso{};
   getrusage(RUSAGE_SELF, &uso);
   return static_cast<double>(uso.ru_maxrss) / 1024.0;
+}
+
+inline std::string ler_ficheiro(const std::filesystem::path& caminho) {
+  std::ifstream entrada(caminho, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(entrada), {});
+}
+
+inline void escrever_ficheiro(const std::filesystem::path& caminho, const std::string& bytes) {
+  std::ofstream(caminho, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace zavel::bench

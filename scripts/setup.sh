@@ -12,7 +12,8 @@ PACKAGES=(
   nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   poppler-utils libxml2-utils
-  fonts-dejavu-core fonts-liberation2
+  fonts-dejavu-core fonts-liberation2 colord-data
+  python3-reportlab
   ghostscript
 )
 

@@ -15,4 +15,12 @@ Resultado<nlohmann::ordered_json> comando_analisar_pdf(const std::string& base64
 // converter_para_pdfa { base64 }: the PDF/A-2b file, its conformance and the font warnings.
 Resultado<nlohmann::ordered_json> comando_converter_para_pdfa(const std::string& base64);
 
+// exportar_peca_escrita_pdfa { payload }: the written path as a JSON string.
+Resultado<nlohmann::ordered_json> comando_exportar_peca_escrita_pdfa(
+    const nlohmann::json& argumentos);
+
+// exportar_lote_processo_pdfa { payloads, pastaDestino }: the written paths, in order.
+Resultado<nlohmann::ordered_json> comando_exportar_lote_processo_pdfa(
+    const nlohmann::json& argumentos);
+
 }  // namespace zavel::pdf

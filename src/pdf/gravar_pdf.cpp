@@ -44,6 +44,10 @@ void repor_segundo_identificador(std::string& pdf, const std::string& segundo) {
 }  // namespace
 
 Resultado<std::string> gravar_pdf_em_bytes(QPDF& qpdf) {
+  return gravar_pdf_em_bytes(qpdf, std::string());
+}
+
+Resultado<std::string> gravar_pdf_em_bytes(QPDF& qpdf, const std::string& versao) {
   try {
     QPDFWriter escritor(qpdf);
     escritor.setOutputMemory();
@@ -52,6 +56,7 @@ Resultado<std::string> gravar_pdf_em_bytes(QPDF& qpdf) {
     escritor.setCompressStreams(false);
     escritor.setDecodeLevel(qpdf_dl_none);
     escritor.setPreserveEncryption(false);
+    if (!versao.empty()) escritor.forcePDFVersion(versao);
     escritor.write();
     auto buffer = escritor.getBufferSharedPointer();
     std::string pdf(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());

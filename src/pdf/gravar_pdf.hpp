@@ -14,4 +14,7 @@ namespace zavel::pdf {
 // same. The error is the library's own text.
 Resultado<std::string> gravar_pdf_em_bytes(QPDF& qpdf);
 
+// The same with the header's version forced to `versao` ("1.7").
+Resultado<std::string> gravar_pdf_em_bytes(QPDF& qpdf, const std::string& versao);
+
 }  // namespace zavel::pdf

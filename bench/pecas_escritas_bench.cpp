@@ -1,0 +1,246 @@
+// Builds a written piece and compares its text pages, in the same run, with the same pages
+// made by ReportLab (Debian's python3-reportlab) in the same TrueType font.
+//
+//   pecas_escritas_bench [--folhas N] [--textos N] [--saida PASTA]
+//   pecas_escritas_bench payload.json
+//
+// Without a payload: a piece of N A4 text sheets (500) of N texts each (40) plus external
+// sheets whose pages are stamped with their numbers; then the text sheets alone, and the
+// same pages from ReportLab. Prints time, size and peak memory of each, and the ratios.
+// With a payload file: builds that piece through the command body and prints its answer.
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "medicao.hpp"
+#include "pdf/comandos_pdf.hpp"
+#include "pdf/pdfa.hpp"
+#include "pdf/qpdf.hpp"
+#include "pdf/writer/gerar_pdf_peca.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zavel::bench::memoria_maxima_mib;
+using zavel::bench::segundos_desde;
+using Relogio = std::chrono::steady_clock;
+
+const char kFonte[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// The same text and position in both programs.
+std::string texto(int folha, int linha) {
+  return "Folha " + std::to_string(folha + 1) + ", linha " + std::to_string(linha + 1) +
+         ": requerimento de ação — prazo de contestação e citação";
+}
+double y_mm(int linha) {
+  return 20 + 6.5 * linha;
+}
+
+// An external PDF of `paginas` A4 pages with a little drawing each.
+std::string pdf_externo(int paginas) {
+  QPDF qpdf;
+  qpdf.emptyPDF();
+  for (int p = 0; p < paginas; ++p) {
+    auto pagina = QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 595 842] >>");
+    std::ostringstream conteudo;
+    for (int i = 0; i < 40; ++i)
+      conteudo << "56 " << (800 - 18 * i) << " m 540 " << (800 - 18 * i) << " l S\n";
+    pagina.replaceKey("/Contents", qpdf.newStream(conteudo.str()));
+    pagina.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
+    qpdf.addPage(qpdf.makeIndirectObject(pagina), false);
+  }
+  QPDFWriter escritor(qpdf);
+  escritor.setOutputMemory();
+  escritor.write();
+  auto b = escritor.getBufferSharedPointer();
+  return std::string(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
+}
+
+zavel::pdf::ExportarPecaPayload peca(int folhas, int textos,
+                                     const std::vector<std::string>& externos,
+                                     const std::string& perfil) {
+  zavel::pdf::ExportarPecaPayload p;
+  p.titulo = "Peça de medição";
+  p.fonteTtf = kFonte;
+  p.perfilIcc = perfil;
+  for (int f = 0; f < folhas; ++f) {
+    zavel::pdf::FolhaPayload folha;
+    folha.tipoFolha = "texto";
+    folha.larguraMm = 210;
+    folha.alturaMm = 297;
+    for (int t = 0; t < textos; ++t) folha.textos.push_back({texto(f, t), 20, y_mm(t), 11});
+    p.folhas.push_back(std::move(folha));
+  }
+  for (const auto& externo : externos) {
+    zavel::pdf::FolhaPayload folha;
+    folha.tipoFolha = "anexo";
+    folha.larguraMm = 210;
+    folha.alturaMm = 297;
+    folha.pdfExterno = externo;
+    folha.carimboAtivo = true;
+    p.folhas.push_back(std::move(folha));
+  }
+  p.indice = {{"Início", 1, 0}};
+  return p;
+}
+
+struct Medida {
+  double segundos = 0;
+  std::size_t bytes = 0;
+};
+
+Medida construir(const zavel::pdf::ExportarPecaPayload& p, const fs::path& saida) {
+  const auto inicio = Relogio::now();
+  auto pdf = zavel::pdf::gerar_pdf_peca(p);
+  const double s = segundos_desde(inicio);
+  if (!pdf) {
+    std::cerr << "erro: " << pdf.erro() << "\n";
+    std::exit(1);
+  }
+  zavel::bench::escrever_ficheiro(saida, *pdf);
+  return {s, pdf->size()};
+}
+
+constexpr char kReportLab[] = R"PY(
+import sys, time
+from reportlab.pdfgen import canvas
+from reportlab.pdfbase import pdfmetrics
+from reportlab.pdfbase.ttfonts import TTFont
+fonte, saida, folhas, textos = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+mm = 2.834646
+inicio = time.perf_counter()
+pdfmetrics.registerFont(TTFont('DejaVu', fonte))
+c = canvas.Canvas(saida, pagesize=(210 * mm, 297 * mm))
+for f in range(folhas):
+    for t in range(textos):
+        c.setFont('DejaVu', 11)
+        c.drawString(20 * mm, (297 - (20 + 6.5 * t)) * mm,
+                     'Folha %d, linha %d: requerimento de ação — prazo de contestação e citação' % (f + 1, t + 1))
+    c.showPage()
+c.save()
+print(time.perf_counter() - inicio)
+)PY";
+
+// ReportLab's own time (inside the interpreter) and the whole process's, or none.
+struct MedidaReportLab {
+  double segundos = 0;
+  double segundos_processo = 0;
+  std::size_t bytes = 0;
+  double memoria_mib = 0;
+  bool ok = false;
+};
+
+MedidaReportLab reportlab(const fs::path& pasta, int folhas, int textos) {
+  MedidaReportLab m;
+  const auto script = pasta / "reportlab_paginas.py";
+  const auto saida = pasta / "reportlab.pdf";
+  zavel::bench::escrever_ficheiro(script, kReportLab);
+  const std::string comando = "/usr/bin/python3 '" + script.string() + "' '" + kFonte + "' '" +
+                              saida.string() + "' " + std::to_string(folhas) + " " +
+                              std::to_string(textos) + " 2>&1";
+  const auto inicio = Relogio::now();
+  FILE* tubo = ::popen(comando.c_str(), "r");
+  if (!tubo) return m;
+  std::string texto_saida;
+  char bloco[512];
+  while (std::fgets(bloco, sizeof bloco, tubo)) texto_saida += bloco;
+  const int estado = ::pclose(tubo);
+  m.segundos_processo = segundos_desde(inicio);
+  if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0) {
+    std::cerr << "ReportLab falhou: " << texto_saida << "\n";
+    return m;
+  }
+  m.segundos = std::atof(texto_saida.c_str());
+  std::error_code erro;
+  m.bytes = fs::file_size(saida, erro);
+  rusage uso{};
+  getrusage(RUSAGE_CHILDREN, &uso);
+  m.memoria_mib = static_cast<double>(uso.ru_maxrss) / 1024.0;
+  m.ok = true;
+  return m;
+}
+
+int com_payload(const char* caminho) {
+  auto valor = nlohmann::json::parse(zavel::bench::ler_ficheiro(caminho), nullptr, false);
+  if (valor.is_discarded()) {
+    std::cerr << "JSON inválido: " << caminho << "\n";
+    return 1;
+  }
+  const auto inicio = Relogio::now();
+  auto resposta = zavel::pdf::comando_exportar_peca_escrita_pdfa({{"payload", valor}});
+  const double s = segundos_desde(inicio);
+  if (resposta) {
+    std::printf("resposta: %s\n", resposta->dump().c_str());
+  } else {
+    std::printf("erro: %s\n", resposta.erro().c_str());
+  }
+  std::printf("tempo %.3f s, memória máxima %.1f MiB\n", s, memoria_maxima_mib());
+  return resposta ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int folhas = 500, textos = 40;
+  std::optional<fs::path> pasta_saida;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--folhas" && i + 1 < argc) {
+      folhas = std::atoi(argv[++i]);
+    } else if (a == "--textos" && i + 1 < argc) {
+      textos = std::atoi(argv[++i]);
+    } else if (a == "--saida" && i + 1 < argc) {
+      pasta_saida = argv[++i];
+    } else {
+      return com_payload(argv[i]);
+    }
+  }
+
+  const fs::path pasta = pasta_saida.value_or(fs::temp_directory_path() /
+                                              ("zavel-bench-pecas-" + std::to_string(::getpid())));
+  fs::create_directories(pasta);
+  const auto perfil = pasta / "srgb.icc";
+  zavel::bench::escrever_ficheiro(
+      perfil, std::string(reinterpret_cast<const char*>(zavel::pdf::PERFIL_SRGB_EMBUTIDO.data()),
+                          zavel::pdf::PERFIL_SRGB_EMBUTIDO.size()));
+  std::vector<std::string> externos;
+  for (int i = 0; i < 5; ++i) {
+    const auto caminho = pasta / ("externo" + std::to_string(i) + ".pdf");
+    zavel::bench::escrever_ficheiro(caminho, pdf_externo(20));
+    externos.push_back(caminho.string());
+  }
+
+  const auto completa =
+      construir(peca(folhas, textos, externos, perfil.string()), pasta / "peca.pdf");
+  std::printf(
+      "peça: %d folhas de texto x %d textos + %zu externos de 20 páginas carimbadas: "
+      "%.3f s, %.2f MiB, memória máxima %.1f MiB\n",
+      folhas, textos, externos.size(), completa.segundos, completa.bytes / 1048576.0,
+      memoria_maxima_mib());
+  const auto so_texto = construir(peca(folhas, textos, {}, perfil.string()), pasta / "texto.pdf");
+  std::printf("só as folhas de texto: %.3f s, %.2f MiB\n", so_texto.segundos,
+              so_texto.bytes / 1048576.0);
+
+  const auto rl = reportlab(pasta, folhas, textos);
+  if (rl.ok) {
+    std::printf(
+        "ReportLab, as mesmas páginas: %.3f s (processo %.3f s), %.2f MiB, memória máxima "
+        "%.1f MiB\n",
+        rl.segundos, rl.segundos_processo, rl.bytes / 1048576.0, rl.memoria_mib);
+    std::printf("razão zavel/ReportLab: tempo %.2f, tamanho %.2f\n",
+                so_texto.segundos / rl.segundos,
+                static_cast<double>(so_texto.bytes) / static_cast<double>(rl.bytes));
+  }
+  if (!pasta_saida) fs::remove_all(pasta);
+  return 0;
+}

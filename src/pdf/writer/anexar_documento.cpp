@@ -1,0 +1,96 @@
+#include "pdf/writer/anexar_documento.hpp"
+
+#include <exception>
+#include <map>
+
+#include "pdf/writer/objetos_documento.hpp"
+
+namespace zavel::pdf {
+namespace {
+
+using Mapa = std::map<QPDFObjGen, QPDFObjectHandle>;
+
+// Cross-reference and object streams are containers of the file's layout, not objects of
+// the document: once their objects are read they have no use.
+bool contentor_de_ficheiro(QPDFObjectHandle objeto) {
+  if (!objeto.isStream()) return false;
+  auto tipo = objeto.getDict().getKey("/Type");
+  return tipo.isNameAndEquals("/XRef") || tipo.isNameAndEquals("/ObjStm");
+}
+
+// Moves every object of `origem` into `destino`, in the order of their old numbers, each
+// under the next free number there. References inside them are rewritten to the new
+// numbers; one to an object the source does not hold becomes null.
+Mapa mover_objetos(QPDF& origem, QPDF& destino) {
+  Mapa novos;
+  auto objetos = origem.getAllObjects();
+  for (auto& objeto : objetos) {
+    if (contentor_de_ficheiro(objeto)) continue;
+    novos[objeto.getObjGen()] = objeto.isStream()
+                                    ? destino.newStream()
+                                    : destino.makeIndirectObject(QPDFObjectHandle::newNull());
+  }
+  auto referencia = [&](QPDFObjectHandle r) {
+    auto novo = novos.find(r.getObjGen());
+    return novo == novos.end() ? QPDFObjectHandle::newNull() : novo->second;
+  };
+  for (auto& objeto : objetos) {
+    auto novo = novos.find(objeto.getObjGen());
+    if (novo == novos.end()) continue;
+    if (!objeto.isStream()) {
+      // The object's own value (a direct copy of its top level), not a reference to it.
+      destino.replaceObject(novo->second.getObjGen(),
+                            copiar_valor(objeto.shallowCopy(), referencia));
+      continue;
+    }
+    auto dict = objeto.getDict();
+    auto novo_dict = novo->second.getDict();
+    for (auto [chave, valor] : dict.ditems()) {
+      if (chave != "/Length") novo_dict.replaceKey(chave, copiar_valor(valor, referencia));
+    }
+    // The data as stored, still encoded by its own filters (decryption is undone).
+    auto dados = objeto.getRawStreamData();
+    novo->second.replaceStreamData(dados, novo_dict.getKey("/Filter"),
+                                   novo_dict.getKey("/DecodeParms"));
+  }
+  return novos;
+}
+
+}  // namespace
+
+Resultado<PaginasAnexadas> anexar_documento_folha(std::optional<DocumentoPdf>& acumulado,
+                                                  DocumentoPdf folha) {
+  try {
+    // Even the first document must have a page tree: the output's pages hang from it.
+    auto raiz_origem = raiz_arvore_paginas(*folha.qpdf);
+    if (!raiz_origem) return raiz_origem.erro_como_valor();
+    const auto quantas = static_cast<std::uint32_t>(folha.qpdf->getAllPages().size());
+    if (!acumulado) {
+      acumulado = std::move(folha);
+      return PaginasAnexadas{1, quantas};
+    }
+    QPDF& destino = *acumulado->qpdf;
+    auto raiz = raiz_arvore_paginas(destino);
+    if (!raiz) return raiz.erro_como_valor();
+    const auto existentes = static_cast<std::uint32_t>(destino.getAllPages().size());
+
+    auto novos = mover_objetos(*folha.qpdf, destino);
+    const auto raiz_folha = novos.find(raiz_origem->getObjGen());
+    if (raiz_folha == novos.end())
+      return falha(erro_tipo("reference", QPDFObjectHandle::newNull()));
+
+    auto filhos = raiz->getKey("/Kids");
+    if (!filhos.isArray()) return falha(erro_tipo("array", filhos));
+    auto contagem = raiz->getKey("/Count");
+    if (!contagem.isInteger()) return falha(erro_tipo("integer", contagem));
+    filhos.appendItem(raiz_folha->second);
+    raiz->replaceKey("/Count", QPDFObjectHandle::newInteger(contagem.getIntValue() + quantas));
+    raiz_folha->second.replaceKey("/Parent", *raiz);
+    destino.updateAllPagesCache();
+    return PaginasAnexadas{existentes + 1, quantas};
+  } catch (const std::exception& e) {
+    return falha(e.what());
+  }
+}
+
+}  // namespace zavel::pdf

@@ -1,0 +1,130 @@
+#include "pdf/writer/carimbo_numero_pagina.hpp"
+
+#include <cmath>
+#include <exception>
+#include <set>
+
+#include "comum/numeros.hpp"
+#include "pdf/writer/objetos_documento.hpp"
+
+namespace zavel::pdf {
+namespace {
+
+std::string texto_pagina(const char* antes, std::uint32_t pagina, const char* depois) {
+  return antes + std::to_string(pagina) + depois;
+}
+
+// The page's own MediaBox or the nearest ancestor's through `Parent` references. A chain
+// that loops ends the search as if no node had one.
+Resultado<QPDFObjectHandle> procurar_mediabox(QPDFObjectHandle pagina, std::uint32_t numero) {
+  std::set<QPDFObjGen> visitados;
+  QPDFObjectHandle no = pagina;
+  while (true) {
+    if (no.hasKey("/MediaBox")) return no.getKey("/MediaBox");
+    auto pai = no.getKey("/Parent");
+    if (!pai.isIndirect() || !visitados.insert(pai.getObjGen()).second) {
+      return falha(texto_pagina("MediaBox ausente na página ", numero, ""));
+    }
+    auto dicionario = ler_dicionario(pai);
+    if (!dicionario) return dicionario;
+    no = *dicionario;
+  }
+}
+
+struct Caixa {
+  float x1, y1, x2, y2;
+};
+
+Resultado<Caixa> ler_caixa(QPDFObjectHandle valor, std::uint32_t numero) {
+  if (!valor.isArray()) return falha(erro_tipo("array", valor));
+  if (valor.getArrayNItems() != 4) {
+    return falha(texto_pagina("MediaBox inválida na página ", numero, ""));
+  }
+  float v[4];
+  for (int i = 0; i < 4; ++i) {
+    auto lido = ler_numero_float(valor.getArrayItem(i));
+    if (!lido) return lido.erro_como_valor();
+    v[i] = *lido;
+  }
+  return Caixa{v[0], v[1], v[2], v[3]};
+}
+
+// The new stream goes last in Contents. A reference to an array of streams is not wrapped
+// in another array (that would hide the page's own content): its items are copied into a
+// new array for this page, so pages sharing that array keep theirs unstamped.
+bool acrescentar_conteudo(QPDFObjectHandle pagina, QPDFObjectHandle stream) {
+  auto conteudo = pagina.getKey("/Contents");
+  if (conteudo.isIndirect()) {
+    if (conteudo.isStream()) {
+      pagina.replaceKey("/Contents", QPDFObjectHandle::newArray({conteudo, stream}));
+      return true;
+    }
+    if (!conteudo.isArray()) return false;
+    auto copia = QPDFObjectHandle::newArray(conteudo.getArrayAsVector());
+    copia.appendItem(stream);
+    pagina.replaceKey("/Contents", copia);
+    return true;
+  }
+  if (!conteudo.isArray()) return false;
+  conteudo.appendItem(stream);
+  return true;
+}
+
+}  // namespace
+
+std::string desenhar_numero_sete_segmentos(std::uint32_t numero, float x0, float y0, float escala) {
+  std::string saida = "q " + formatar_decimal(ESPESSURA_TRACO_CARIMBO) + " w 0 0 0 RG\n";
+  const std::string digitos = std::to_string(numero);
+  for (std::size_t k = 0; k < digitos.size(); ++k) {
+    const float avanco = static_cast<float>(k) * AVANCO_DIGITO_CARIMBO;
+    const float xd = avanco * escala + x0;
+    const auto lit = DIGITOS_SEGMENTOS[static_cast<std::size_t>(digitos[k] - '0')];
+    for (std::size_t i = 0; i < SEGMENTOS_SETE.size(); ++i) {
+      if (!((lit >> i) & 1)) continue;
+      const auto& seg = SEGMENTOS_SETE[i];
+      const float xa = seg.x1 * escala + xd;
+      const float ya = seg.y1 * escala + y0;
+      const float xb = seg.x2 * escala + xd;
+      const float yb = seg.y2 * escala + y0;
+      saida += formatar_decimal(xa) + ' ' + formatar_decimal(ya) + " m " + formatar_decimal(xb) +
+               ' ' + formatar_decimal(yb) + " l S\n";
+    }
+  }
+  saida += "Q\n";
+  return saida;
+}
+
+Resultado<void> carimbar_numero_pagina(QPDF& documento, std::uint32_t pagina,
+                                       std::uint32_t numero) {
+  try {
+    auto objeto = pagina_numero(documento, pagina);
+    if (!objeto) return falha(texto_pagina("A página ", pagina, " não existe no PDF final"));
+    auto caixa_pdf = procurar_mediabox(*objeto, pagina);
+    if (!caixa_pdf) return caixa_pdf.erro_como_valor();
+    auto caixa = ler_caixa(*caixa_pdf, pagina);
+    if (!caixa) return caixa.erro_como_valor();
+
+    const float largura = caixa->x2 - caixa->x1;
+    const float altura = caixa->y2 - caixa->y1;
+    float escala = std::fmin(largura, altura) / ESCALA_CARIMBO_REFERENCIA_PT;
+    if (escala < ESCALA_CARIMBO_MIN) escala = ESCALA_CARIMBO_MIN;
+    if (escala > ESCALA_CARIMBO_MAX) escala = ESCALA_CARIMBO_MAX;
+    const float x0 = (-RECUO_DIREITO_CARIMBO * escala) + caixa->x2;
+    const float y0 = (RECUO_INFERIOR_CARIMBO * escala) + caixa->y1;
+    // Numbers too large for a float make no drawable box: no "inf" or "nan" in a content stream.
+    // The ten digits of the largest number reach 77 cell units right of x0, 10 above y0.
+    if (!std::isfinite(x0 + 77 * escala) || !std::isfinite(y0 + 10 * escala)) {
+      return falha(texto_pagina("MediaBox inválida na página ", pagina, ""));
+    }
+
+    auto stream = documento.newStream(desenhar_numero_sete_segmentos(numero, x0, y0, escala));
+    if (!acrescentar_conteudo(*objeto, stream)) {
+      return falha(texto_pagina("A página ", pagina, " não tem Contents válido"));
+    }
+  } catch (const std::exception& e) {
+    return falha(e.what());
+  }
+  return {};
+}
+
+}  // namespace zavel::pdf

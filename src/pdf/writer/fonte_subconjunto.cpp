@@ -1,0 +1,275 @@
+#include "pdf/writer/fonte_subconjunto.hpp"
+
+#include <hb-subset.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "comum/numeros.hpp"
+#include "comum/utf8.hpp"
+#include "pdf/objetos_novos.hpp"
+
+namespace zavel::pdf {
+namespace {
+
+struct LibertarBlob {
+  void operator()(hb_blob_t* b) const { hb_blob_destroy(b); }
+};
+struct LibertarFace {
+  void operator()(hb_face_t* f) const { hb_face_destroy(f); }
+};
+struct LibertarEntrada {
+  void operator()(hb_subset_input_t* e) const { hb_subset_input_destroy(e); }
+};
+struct LibertarPlano {
+  void operator()(hb_subset_plan_t* p) const { hb_subset_plan_destroy(p); }
+};
+using Blob = std::unique_ptr<hb_blob_t, LibertarBlob>;
+using Face = std::unique_ptr<hb_face_t, LibertarFace>;
+
+constexpr char kFonteInvalida[] = "A fonte indicada não é um ficheiro TrueType/OpenType válido";
+
+struct Subconjunto {
+  std::string programa;
+  std::map<std::uint32_t, std::uint16_t> novo_de_antigo;
+  std::vector<std::uint32_t> antigo_de_novo;
+};
+
+bool tem_tabela(hb_face_t* face, const char* etiqueta) {
+  Blob tabela(hb_face_reference_table(face, hb_tag_from_string(etiqueta, 4)));
+  return hb_blob_get_length(tabela.get()) > 0;
+}
+
+Resultado<Subconjunto> subconjunto(const FicheiroFonte& fonte,
+                                   const std::vector<std::uint32_t>& glifos) {
+  const std::string& bytes = fonte.bytes();
+  Blob blob(hb_blob_create(bytes.data(), static_cast<unsigned>(bytes.size()),
+                           HB_MEMORY_MODE_READONLY, nullptr, nullptr));
+  Face face(hb_face_create(blob.get(), 0));
+  // Only glyf outlines can go into a FontFile2 stream.
+  if (!tem_tabela(face.get(), "glyf") || !tem_tabela(face.get(), "loca")) {
+    return falha(kFonteInvalida);
+  }
+  std::unique_ptr<hb_subset_input_t, LibertarEntrada> entrada(hb_subset_input_create_or_fail());
+  if (!entrada) return falha(kFonteInvalida);
+  hb_set_t* conjunto = hb_subset_input_glyph_set(entrada.get());
+  for (auto g : glifos) hb_set_add(conjunto, g);
+  // A PDF viewer draws nominal glyphs: layout tables and hinting are dead weight.
+  hb_subset_input_set_flags(entrada.get(), HB_SUBSET_FLAGS_NO_HINTING);
+  hb_set_t* largar = hb_subset_input_set(entrada.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
+  for (const char* t : {"GSUB", "GPOS", "GDEF", "BASE", "JSTF", "MATH", "kern"}) {
+    hb_set_add(largar, hb_tag_from_string(t, 4));
+  }
+  std::unique_ptr<hb_subset_plan_t, LibertarPlano> plano(
+      hb_subset_plan_create_or_fail(face.get(), entrada.get()));
+  if (!plano) return falha(kFonteInvalida);
+  Face resultado(hb_subset_plan_execute_or_fail(plano.get()));
+  if (!resultado) return falha(kFonteInvalida);
+  Blob programa(hb_face_reference_blob(resultado.get()));
+  unsigned tamanho = 0;
+  const char* dados = hb_blob_get_data(programa.get(), &tamanho);
+  if (dados == nullptr || tamanho == 0) return falha(kFonteInvalida);
+
+  Subconjunto s;
+  s.programa.assign(dados, tamanho);
+  const hb_map_t* mapa = hb_subset_plan_old_to_new_glyph_mapping(plano.get());
+  const unsigned total = hb_face_get_glyph_count(resultado.get());
+  s.antigo_de_novo.assign(total, 0);
+  const hb_map_t* inverso = hb_subset_plan_new_to_old_glyph_mapping(plano.get());
+  for (unsigned novo = 0; novo < total; ++novo) {
+    if (hb_map_has(inverso, novo)) s.antigo_de_novo[novo] = hb_map_get(inverso, novo);
+  }
+  for (auto g : glifos) {
+    if (hb_map_has(mapa, g)) s.novo_de_antigo[g] = static_cast<std::uint16_t>(hb_map_get(mapa, g));
+  }
+  return s;
+}
+
+QPDFObjectHandle nome(const std::string& n) {
+  return QPDFObjectHandle::newName(n);
+}
+
+QPDFObjectHandle inteiro(long long v) {
+  return QPDFObjectHandle::newInteger(v);
+}
+
+QPDFObjectHandle real(float v) {
+  return QPDFObjectHandle::newReal(formatar_decimal(v));
+}
+
+// The PostScript name with only the characters a PDF name may hold plainly, behind the subset
+// tag: six capital letters drawn from the glyphs kept, so equal subsets share a name.
+std::string nome_base(const FicheiroFonte& fonte, const Subconjunto& s) {
+  std::string ps;
+  for (char c : fonte.nome(6).value_or("")) {
+    if (c > 0x20 && c < 0x7F && std::string_view("()<>[]{}/%#").find(c) == std::string_view::npos) {
+      ps += c;
+    }
+  }
+  if (ps.empty()) ps = "Fonte";
+  std::uint32_t h = 2166136261u;
+  for (auto g : s.antigo_de_novo) h = (h ^ g) * 16777619u;
+  std::string etiqueta;
+  for (int i = 0; i < 6; ++i, h /= 26) etiqueta += static_cast<char>('A' + h % 26);
+  return etiqueta + "+" + ps;
+}
+
+std::string hex4(std::uint32_t v) {
+  static constexpr char kDigitos[] = "0123456789ABCDEF";
+  std::string s(4, '0');
+  for (int i = 3; i >= 0; --i, v >>= 4) s[i] = kDigitos[v & 0xF];
+  return s;
+}
+
+std::string utf16_hex(char32_t c) {
+  if (c < 0x10000) return hex4(c);
+  const char32_t v = c - 0x10000;
+  return hex4(0xD800 + (v >> 10)) + hex4(0xDC00 + (v & 0x3FF));
+}
+
+std::string mapa_unicode(const std::map<std::uint16_t, char32_t>& unicode_de_cid) {
+  std::string cmap =
+      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+  auto it = unicode_de_cid.begin();
+  while (it != unicode_de_cid.end()) {
+    std::string bloco;
+    int n = 0;
+    for (; it != unicode_de_cid.end() && n < 100; ++it, ++n) {
+      bloco += "<" + hex4(it->first) + "> <" + utf16_hex(it->second) + ">\n";
+    }
+    cmap += std::to_string(n) + " beginbfchar\n" + bloco + "endbfchar\n";
+  }
+  cmap += "endcmap\nCMapName currentdict /CIDResource defineresource pop\nend\nend\n";
+  return cmap;
+}
+
+int em_milesimos(int unidades, unsigned upem) {
+  return static_cast<int>(std::lround(unidades * 1000.0 / upem));
+}
+
+int altura_maiusculas(const FicheiroFonte& fonte) {
+  const std::string os2 = fonte.tabela("OS/2");
+  const auto versao = fonte.versao_os2();
+  if (versao && *versao >= 2 && os2.size() >= 90) {
+    return static_cast<std::int16_t>((static_cast<unsigned char>(os2[88]) << 8) |
+                                     static_cast<unsigned char>(os2[89]));
+  }
+  return fonte.ascendente();
+}
+
+Resultado<QPDFObjectHandle> descritor(QPDF& documento, const FicheiroFonte& fonte,
+                                      const std::string& base, std::string programa) {
+  auto dict_programa = QPDFObjectHandle::newDictionary();
+  dict_programa.replaceKey("/Length1", inteiro(static_cast<long long>(programa.size())));
+  auto ficheiro = adicionar_stream(documento, dict_programa, std::move(programa));
+  if (!ficheiro) return ficheiro;
+
+  const unsigned upem = fonte.unidades_por_em();
+  const auto caixa = fonte.caixa();
+  const double angulo = fonte.angulo_italico();
+  auto d = QPDFObjectHandle::newDictionary();
+  d.replaceKey("/Type", nome("/FontDescriptor"));
+  d.replaceKey("/FontName", nome("/" + base));
+  d.replaceKey("/Flags", inteiro(4 | (angulo != 0 ? 64 : 0)));  // symbolic, italic
+  d.replaceKey("/FontBBox", QPDFObjectHandle::newArray({inteiro(em_milesimos(caixa.x_min, upem)),
+                                                        inteiro(em_milesimos(caixa.y_min, upem)),
+                                                        inteiro(em_milesimos(caixa.x_max, upem)),
+                                                        inteiro(em_milesimos(caixa.y_max, upem))}));
+  d.replaceKey("/ItalicAngle", real(static_cast<float>(angulo)));
+  d.replaceKey("/Ascent", inteiro(em_milesimos(fonte.ascendente(), upem)));
+  d.replaceKey("/Descent", inteiro(em_milesimos(fonte.descendente(), upem)));
+  d.replaceKey("/CapHeight", inteiro(em_milesimos(altura_maiusculas(fonte), upem)));
+  d.replaceKey("/StemV", inteiro(80));
+  d.replaceKey("/FontFile2", *ficheiro);
+  return adicionar_objeto(documento, d);
+}
+
+}  // namespace
+
+std::u32string pontos_codigo(std::string_view utf8) {
+  std::u32string saida;
+  std::size_t posicao = 0;
+  while (posicao < utf8.size()) {
+    if (auto c = proximo_ponto_codigo(utf8, posicao)) saida += *c;
+  }
+  return saida;
+}
+
+Resultado<FonteIncorporada> incorporar_fonte_subconjunto(QPDF& documento,
+                                                         const FicheiroFonte& fonte,
+                                                         std::u32string_view caracteres) {
+  std::map<char32_t, std::uint32_t> glifo_de;
+  std::vector<std::uint32_t> glifos;
+  for (char32_t c : caracteres) {
+    if (glifo_de.count(c)) continue;
+    const auto g = fonte.glifo(c);
+    if (!g || *g == 0) continue;
+    glifo_de[c] = *g;
+    glifos.push_back(*g);
+  }
+  auto s = subconjunto(fonte, glifos);
+  if (!s) return s.erro_como_valor();
+
+  FonteIncorporada resultado;
+  std::map<std::uint16_t, char32_t> unicode_de_cid;
+  for (const auto& [c, g] : glifo_de) {
+    const auto novo = s->novo_de_antigo.find(g);
+    if (novo == s->novo_de_antigo.end()) continue;
+    resultado.cid_de[c] = novo->second;
+    unicode_de_cid.emplace(novo->second, c);  // the first character of a shared glyph
+  }
+
+  const std::string base = nome_base(fonte, *s);
+  const unsigned upem = fonte.unidades_por_em();
+  auto larguras = QPDFObjectHandle::newArray();
+  for (auto antigo : s->antigo_de_novo) {
+    larguras.appendItem(real(static_cast<float>(fonte.avanco(antigo) * 1000.0 / upem)));
+  }
+  auto desc = descritor(documento, fonte, base, std::move(s->programa));
+  if (!desc) return desc.erro_como_valor();
+
+  auto info_sistema = QPDFObjectHandle::newDictionary();
+  info_sistema.replaceKey("/Registry", QPDFObjectHandle::newString("Adobe"));
+  info_sistema.replaceKey("/Ordering", QPDFObjectHandle::newString("Identity"));
+  info_sistema.replaceKey("/Supplement", inteiro(0));
+  auto cid = QPDFObjectHandle::newDictionary();
+  cid.replaceKey("/Type", nome("/Font"));
+  cid.replaceKey("/Subtype", nome("/CIDFontType2"));
+  cid.replaceKey("/BaseFont", nome("/" + base));
+  cid.replaceKey("/CIDSystemInfo", info_sistema);
+  cid.replaceKey("/FontDescriptor", *desc);
+  cid.replaceKey("/W", QPDFObjectHandle::newArray({inteiro(0), larguras}));
+  cid.replaceKey("/CIDToGIDMap", nome("/Identity"));
+  cid = adicionar_objeto(documento, cid);
+
+  auto unicode =
+      adicionar_stream(documento, QPDFObjectHandle::newDictionary(), mapa_unicode(unicode_de_cid));
+  if (!unicode) return unicode.erro_como_valor();
+
+  auto tipo0 = QPDFObjectHandle::newDictionary();
+  tipo0.replaceKey("/Type", nome("/Font"));
+  tipo0.replaceKey("/Subtype", nome("/Type0"));
+  tipo0.replaceKey("/BaseFont", nome("/" + base));
+  tipo0.replaceKey("/Encoding", nome("/Identity-H"));
+  tipo0.replaceKey("/DescendantFonts", QPDFObjectHandle::newArray({cid}));
+  tipo0.replaceKey("/ToUnicode", *unicode);
+  resultado.fonte = adicionar_objeto(documento, tipo0);
+  return resultado;
+}
+
+std::string codificar_texto(const FonteIncorporada& fonte, std::string_view utf8) {
+  std::string saida;
+  for (char32_t c : pontos_codigo(utf8)) {
+    const auto cid = fonte.cid_de.find(c);
+    if (cid == fonte.cid_de.end()) continue;
+    saida += static_cast<char>(cid->second >> 8);
+    saida += static_cast<char>(cid->second & 0xFF);
+  }
+  return saida;
+}
+
+}  // namespace zavel::pdf

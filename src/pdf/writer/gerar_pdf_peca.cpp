@@ -1,0 +1,82 @@
+#include "pdf/writer/gerar_pdf_peca.hpp"
+
+#include <exception>
+
+#include "pdf/gravar_pdf.hpp"
+#include "pdf/writer/anexar_documento.hpp"
+#include "pdf/writer/carimbo_numero_pagina.hpp"
+#include "pdf/writer/folhas_peca.hpp"
+#include "pdf/writer/indice_peca.hpp"
+#include "pdf/writer/objetos_documento.hpp"
+#include "pdf/writer/perfil_icc_peca.hpp"
+#include "pdf/writer/xmp_peca.hpp"
+
+namespace zavel::pdf {
+namespace {
+
+Resultado<DocumentoPdf> documento_da_folha(const ExportarPecaPayload& peca,
+                                           const FolhaPayload& folha) {
+  if (!folha.pdfExterno) return gerar_documento_folha_texto(folha, peca.titulo, peca.fonteTtf);
+  auto doc = abrir_pdf_externo(*folha.pdfExterno);
+  if (!doc || !folha.paginaPdf) return doc;
+  auto reduzido = reduzir_a_pagina_externa(*doc->qpdf, *folha.paginaPdf, *folha.pdfExterno);
+  if (!reduzido) return reduzido.erro_como_valor();
+  return doc;
+}
+
+Resultado<void> adicionar_metadados(QPDF& documento, const ExportarPecaPayload& peca) {
+  try {
+    auto stream = documento.newStream(pacote_xmp_peca(peca.titulo, peca.folhas));
+    stream.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/Metadata"));
+    stream.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/XML"));
+    auto catalogo = ler_dicionario(documento.getRoot());
+    if (!catalogo) return catalogo.erro_como_valor();
+    catalogo->replaceKey("/Metadata", stream);
+  } catch (const std::exception& e) {
+    return falha(e.what());
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string erro_finalizar_pdf(const std::string& erro) {
+  return "Não foi possível finalizar o PDF: " + erro;
+}
+
+Resultado<DocumentoPdf> montar_documento_peca(const ExportarPecaPayload& peca) {
+  if (peca.folhas.empty()) return falha("O documento não contém páginas exportáveis");
+  std::optional<DocumentoPdf> acumulado;
+  for (const auto& folha : peca.folhas) {
+    auto doc = documento_da_folha(peca, folha);
+    if (!doc) return doc.erro_como_valor();
+    auto paginas = anexar_documento_folha(acumulado, std::move(doc).valor());
+    if (!paginas) return paginas.erro_como_valor();
+    if (!folha.pdfExterno || !folha.carimboAtivo) continue;
+    for (std::uint32_t i = 0; i < paginas->quantas; ++i) {
+      const std::uint32_t numero = paginas->primeira + i;
+      auto carimbo = carimbar_numero_pagina(*acumulado->qpdf, numero, numero);
+      if (!carimbo) return carimbo.erro_como_valor();
+    }
+  }
+
+  QPDF& documento = *acumulado->qpdf;
+  auto perfil = ler_perfil_icc(peca.perfilIcc);
+  if (!perfil) return perfil.erro_como_valor();
+  if (auto r = adicionar_intencao_saida(documento, std::move(perfil).valor()); !r) {
+    return r.erro_como_valor();
+  }
+  if (auto r = adicionar_metadados(documento, peca); !r) return r.erro_como_valor();
+  if (auto r = criar_indice_peca(documento, peca.indice); !r) return r.erro_como_valor();
+  return std::move(*acumulado);
+}
+
+Resultado<std::string> gerar_pdf_peca(const ExportarPecaPayload& peca) {
+  auto documento = montar_documento_peca(peca);
+  if (!documento) return documento.erro_como_valor();
+  auto bytes = gravar_pdf_em_bytes(*documento->qpdf, VERSAO_PDF_PECA);
+  if (!bytes) return falha(erro_finalizar_pdf(bytes.erro()));
+  return bytes;
+}
+
+}  // namespace zavel::pdf

@@ -1,0 +1,128 @@
+#include "pdf/writer/gravar_peca.hpp"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "comum/utf8.hpp"
+#include "pdf/writer/folhas_peca.hpp"
+#include "pdf/writer/gerar_pdf_peca.hpp"
+#include "platform/ficheiros.hpp"
+
+namespace zavel::pdf {
+namespace {
+
+bool positivo_finito(double v) {
+  return std::isfinite(v) && v > 0;
+}
+
+// Finite millimetres can still leave the single-precision points of the page (a huge size,
+// or a tiny sheet whose scale overflows): no "inf" or "NaN" may reach a content stream.
+bool colocacao_finita(const FolhaPayload& folha) {
+  for (const auto& op : operacoes_folha_texto(folha)) {
+    if (const auto* f = std::get_if<SelecionarFonte>(&op); f && !std::isfinite(f->tamanho_pt)) {
+      return false;
+    }
+    if (const auto* p = std::get_if<PosicionarTexto>(&op);
+        p && (!std::isfinite(p->x_pt) || !std::isfinite(p->y_pt))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+Resultado<void> validar_peca(const ExportarPecaPayload& peca) {
+  if (em_branco(peca.titulo)) return falha("O título do documento não pode estar vazio");
+  if (peca.folhas.empty()) return falha("O documento não contém folhas");
+  for (std::size_t k = 1; k <= peca.folhas.size(); ++k) {
+    const auto& folha = peca.folhas[k - 1];
+    const std::string numero = std::to_string(k);
+    if (em_branco(folha.tipoFolha)) {
+      return falha("O tipo da folha " + numero + " não pode estar vazio");
+    }
+    if (!positivo_finito(folha.larguraMm) || !positivo_finito(folha.alturaMm)) {
+      return falha("Dimensões inválidas na folha " + numero);
+    }
+    for (const auto& texto : folha.textos) {
+      if (!std::isfinite(texto.xMm) || !std::isfinite(texto.yMm) ||
+          !positivo_finito(texto.tamanhoPt)) {
+        return falha("Posição ou tamanho de texto inválido na folha " + numero);
+      }
+    }
+    if (!colocacao_finita(folha)) {
+      return falha("Posição ou tamanho de texto inválido na folha " + numero);
+    }
+  }
+  if (!peca.destino) return falha("O destino do PDF não foi indicado");
+  return {};
+}
+
+// Creates the file or truncates it, then writes everything.
+Resultado<void> escrever_ficheiro(const std::string& caminho, const std::string& bytes) {
+  const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return falha(std::strerror(errno));
+  platform::FicheiroAberto ficheiro(fd);
+  auto escrito = platform::escrever_tudo(ficheiro, bytes);
+  if (!escrito) return escrito;
+  return platform::fechar_ficheiro(std::move(ficheiro));
+}
+
+bool caractere_de_nome(char32_t c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+// Folder and name with one "/" between them, unless the folder already ends with one.
+std::string juntar_caminho(const std::string& pasta, const std::string& nome) {
+  if (!pasta.empty() && pasta.back() == '/') return pasta + nome;
+  return pasta + "/" + nome;
+}
+
+}  // namespace
+
+Resultado<std::string> gravar_peca_pdf(ExportarPecaPayload peca) {
+  if (auto valida = validar_peca(peca); !valida) return valida.erro_como_valor();
+  auto bytes = gerar_pdf_peca(peca);
+  if (!bytes) return bytes.erro_como_valor();
+  const std::string& destino = *peca.destino;
+  if (auto escrito = escrever_ficheiro(destino, *bytes); !escrito) {
+    return falha("Não foi possível gravar " + destino + ": " + escrito.erro());
+  }
+  return destino;
+}
+
+std::string nome_ficheiro_peca(const std::string& titulo, std::size_t n) {
+  std::string nome;
+  std::size_t posicao = 0;
+  while (posicao < titulo.size()) {
+    const auto c = proximo_ponto_codigo(titulo, posicao);
+    nome += c && caractere_de_nome(*c) ? static_cast<char>(*c) : '_';
+  }
+  const auto inicio = nome.find_first_not_of('_');
+  nome = inicio == std::string::npos ? std::string()
+                                     : nome.substr(inicio, nome.find_last_not_of('_') - inicio + 1);
+  if (nome.empty()) nome = "peca_" + std::to_string(n);
+  return nome + "_" + std::to_string(n) + ".pdf";
+}
+
+Resultado<std::vector<std::string>> gravar_lote_pecas(std::vector<ExportarPecaPayload> pecas,
+                                                      const std::string& pasta_destino) {
+  if (pecas.empty()) return falha("O lote não contém peças para exportar");
+  std::error_code erro;
+  std::filesystem::create_directories(pasta_destino, erro);
+  if (erro) return falha(erro.message());
+  std::vector<std::string> escritos;
+  for (std::size_t n = 1; n <= pecas.size(); ++n) {
+    auto& peca = pecas[n - 1];
+    peca.destino = juntar_caminho(pasta_destino, nome_ficheiro_peca(peca.titulo, n));
+    auto escrito = gravar_peca_pdf(std::move(peca));
+    if (!escrito) return escrito.erro_como_valor();
+    escritos.push_back(std::move(escrito).valor());
+  }
+  return escritos;
+}
+
+}  // namespace zavel::pdf

@@ -1,0 +1,54 @@
+#include "pdf/writer/perfil_icc_peca.hpp"
+
+#include <exception>
+
+#include "pdf/objetos_novos.hpp"
+#include "pdf/texto_pdf.hpp"
+#include "pdf/writer/ficheiros_sistema.hpp"
+#include "pdf/writer/objetos_documento.hpp"
+
+namespace zavel::pdf {
+
+namespace {
+constexpr char kCondicaoSaida[] = "sRGB IEC61966-2.1";
+}
+
+Resultado<std::string> ler_perfil_icc(const std::optional<std::string>& perfil_icc) {
+  auto bytes = ler_indicado_ou_do_sistema(
+      perfil_icc, PERFIS_SRGB_SISTEMA(),
+      "Perfil sRGB ICC não encontrado; indique perfilIcc (sRGB IEC61966-2.1)",
+      "Não foi possível ler o perfil ICC: ");
+  if (!bytes) return bytes;
+  // The header's signature "acsp" at byte 36 and its colour space at byte 16.
+  if (bytes->size() < 128 || bytes->compare(36, 4, "acsp") != 0) {
+    return falha("O ficheiro indicado não parece ser um perfil ICC válido");
+  }
+  if (bytes->compare(16, 4, "RGB ") != 0) return falha("O perfil ICC tem de ser RGB/sRGB");
+  return bytes;
+}
+
+Resultado<void> adicionar_intencao_saida(QPDF& documento, std::string perfil) {
+  try {
+    auto stream = documento.newStream(std::move(perfil));
+    auto dict = stream.getDict();
+    dict.replaceKey("/N", QPDFObjectHandle::newInteger(3));
+    dict.replaceKey("/Alternate", QPDFObjectHandle::newName("/DeviceRGB"));
+
+    auto intencao = QPDFObjectHandle::newDictionary();
+    intencao.replaceKey("/Type", QPDFObjectHandle::newName("/OutputIntent"));
+    intencao.replaceKey("/S", QPDFObjectHandle::newName("/GTS_PDFA1"));
+    intencao.replaceKey("/OutputConditionIdentifier", texto_pdf(kCondicaoSaida));
+    intencao.replaceKey("/Info", texto_pdf(kCondicaoSaida));
+    intencao.replaceKey("/DestOutputProfile", stream);
+    intencao = adicionar_objeto(documento, intencao);
+
+    auto catalogo = ler_dicionario(documento.getRoot());
+    if (!catalogo) return catalogo.erro_como_valor();
+    catalogo->replaceKey("/OutputIntents", QPDFObjectHandle::newArray({intencao}));
+  } catch (const std::exception& e) {
+    return falha(e.what());
+  }
+  return {};
+}
+
+}  // namespace zavel::pdf
