@@ -513,6 +513,12 @@ TEST(PecaEscritaExternos, FluxosDeObjetosECifraSemSenhaEmQualquerPosicao) {
     EXPECT_EQ(campo_pdfinfo(info, "Pages"), "7");
     EXPECT_EQ(campo_pdfinfo(info, "Encrypted"), "no");
   }
+  // Stream data and strings come over decrypted, wherever the file stands in the piece.
+  auto doc = montar_documento_peca(peca_com({folha_texto({}), folha_externa(cifrado, true)}));
+  ASSERT_TRUE(doc.ok()) << doc.erro();
+  auto conteudo = pagina_de(*doc->qpdf, 1).getKey("/Contents");
+  ASSERT_TRUE(conteudo.isArray());
+  EXPECT_EQ(dados_stream(conteudo.getArrayItem(0)), "0 0 m S\n");
 }
 
 TEST(PecaEscritaExternos, FicheirosEstragadosDaoErroSemRebentar) {
