@@ -9,7 +9,6 @@
 // same pages from ReportLab. Prints time, size and peak memory of each, and the ratios.
 // With a payload file: builds that piece through the command body and prints its answer.
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -112,7 +111,7 @@ Medida construir(const zavel::pdf::ExportarPecaPayload& p, const fs::path& saida
 }
 
 constexpr char kReportLab[] = R"PY(
-import sys, time
+import resource, sys, time
 from reportlab.pdfgen import canvas
 from reportlab.pdfbase import pdfmetrics
 from reportlab.pdfbase.ttfonts import TTFont
@@ -128,7 +127,7 @@ for f in range(folhas):
                      'Folha %d, linha %d: requerimento de ação — prazo de contestação e citação' % (f + 1, t + 1))
     c.showPage()
 c.save()
-print(time.perf_counter() - inicio)
+print(time.perf_counter() - inicio, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024.0)
 )PY";
 
 // ReportLab's own time (inside the interpreter) and the whole process's, or none.
@@ -160,12 +159,12 @@ MedidaReportLab reportlab(const fs::path& pasta, int folhas, int textos) {
     std::cerr << "ReportLab falhou: " << texto_saida << "\n";
     return m;
   }
-  m.segundos = std::atof(texto_saida.c_str());
+  // The script prints its own time and peak memory: a child forked from this process would
+  // report this process's memory as its own.
+  std::istringstream linha(texto_saida);
+  linha >> m.segundos >> m.memoria_mib;
   std::error_code erro;
   m.bytes = fs::file_size(saida, erro);
-  rusage uso{};
-  getrusage(RUSAGE_CHILDREN, &uso);
-  m.memoria_mib = static_cast<double>(uso.ru_maxrss) / 1024.0;
   m.ok = true;
   return m;
 }

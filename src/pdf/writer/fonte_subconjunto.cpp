@@ -9,6 +9,7 @@
 #include "comum/numeros.hpp"
 #include "comum/utf8.hpp"
 #include "pdf/objetos_novos.hpp"
+#include "pdf/writer/contornos_fonte.hpp"
 
 namespace zavel::pdf {
 namespace {
@@ -36,21 +37,12 @@ struct Subconjunto {
   std::vector<std::uint32_t> antigo_de_novo;
 };
 
-bool tem_tabela(hb_face_t* face, const char* etiqueta) {
-  Blob tabela(hb_face_reference_table(face, hb_tag_from_string(etiqueta, 4)));
-  return hb_blob_get_length(tabela.get()) > 0;
-}
-
 Resultado<Subconjunto> subconjunto(const FicheiroFonte& fonte,
                                    const std::vector<std::uint32_t>& glifos) {
   const std::string& bytes = fonte.bytes();
   Blob blob(hb_blob_create(bytes.data(), static_cast<unsigned>(bytes.size()),
                            HB_MEMORY_MODE_READONLY, nullptr, nullptr));
   Face face(hb_face_create(blob.get(), 0));
-  // Only glyf outlines can go into a FontFile2 stream.
-  if (!tem_tabela(face.get(), "glyf") || !tem_tabela(face.get(), "loca")) {
-    return falha(kFonteInvalida);
-  }
   std::unique_ptr<hb_subset_input_t, LibertarEntrada> entrada(hb_subset_input_create_or_fail());
   if (!entrada) return falha(kFonteInvalida);
   hb_set_t* conjunto = hb_subset_input_glyph_set(entrada.get());
@@ -162,9 +154,14 @@ int altura_maiusculas(const FicheiroFonte& fonte) {
 }
 
 Resultado<QPDFObjectHandle> descritor(QPDF& documento, const FicheiroFonte& fonte,
-                                      const std::string& base, std::string programa) {
+                                      ContornosFonte contornos, const std::string& base,
+                                      std::string programa) {
   auto dict_programa = QPDFObjectHandle::newDictionary();
-  dict_programa.replaceKey("/Length1", inteiro(static_cast<long long>(programa.size())));
+  if (contornos == ContornosFonte::truetype) {
+    dict_programa.replaceKey("/Length1", inteiro(static_cast<long long>(programa.size())));
+  } else {
+    dict_programa.replaceKey("/Subtype", nome("/OpenType"));
+  }
   auto ficheiro = adicionar_stream(documento, dict_programa, std::move(programa));
   if (!ficheiro) return ficheiro;
 
@@ -184,7 +181,7 @@ Resultado<QPDFObjectHandle> descritor(QPDF& documento, const FicheiroFonte& font
   d.replaceKey("/Descent", inteiro(em_milesimos(fonte.descendente(), upem)));
   d.replaceKey("/CapHeight", inteiro(em_milesimos(altura_maiusculas(fonte), upem)));
   d.replaceKey("/StemV", inteiro(80));
-  d.replaceKey("/FontFile2", *ficheiro);
+  d.replaceKey(contornos == ContornosFonte::truetype ? "/FontFile2" : "/FontFile3", *ficheiro);
   return adicionar_objeto(documento, d);
 }
 
@@ -211,6 +208,8 @@ Resultado<FonteIncorporada> incorporar_fonte_subconjunto(QPDF& documento,
     glifo_de[c] = *g;
     glifos.push_back(*g);
   }
+  const auto contornos = contornos_incorporaveis(fonte);
+  if (!contornos) return falha(kFonteInvalida);
   auto s = subconjunto(fonte, glifos);
   if (!s) return s.erro_como_valor();
 
@@ -229,7 +228,7 @@ Resultado<FonteIncorporada> incorporar_fonte_subconjunto(QPDF& documento,
   for (auto antigo : s->antigo_de_novo) {
     larguras.appendItem(real(static_cast<float>(fonte.avanco(antigo) * 1000.0 / upem)));
   }
-  auto desc = descritor(documento, fonte, base, std::move(s->programa));
+  auto desc = descritor(documento, fonte, *contornos, base, std::move(s->programa));
   if (!desc) return desc.erro_como_valor();
 
   auto info_sistema = QPDFObjectHandle::newDictionary();
@@ -238,12 +237,14 @@ Resultado<FonteIncorporada> incorporar_fonte_subconjunto(QPDF& documento,
   info_sistema.replaceKey("/Supplement", inteiro(0));
   auto cid = QPDFObjectHandle::newDictionary();
   cid.replaceKey("/Type", nome("/Font"));
-  cid.replaceKey("/Subtype", nome("/CIDFontType2"));
+  const bool truetype = *contornos == ContornosFonte::truetype;
+  cid.replaceKey("/Subtype", nome(truetype ? "/CIDFontType2" : "/CIDFontType0"));
   cid.replaceKey("/BaseFont", nome("/" + base));
   cid.replaceKey("/CIDSystemInfo", info_sistema);
   cid.replaceKey("/FontDescriptor", *desc);
   cid.replaceKey("/W", QPDFObjectHandle::newArray({inteiro(0), larguras}));
-  cid.replaceKey("/CIDToGIDMap", nome("/Identity"));
+  // CFF outlines that are not CID-keyed take the CIDs as glyph ids without a map.
+  if (truetype) cid.replaceKey("/CIDToGIDMap", nome("/Identity"));
   cid = adicionar_objeto(documento, cid);
 
   auto unicode =

@@ -2,7 +2,8 @@
 
 // A TrueType font embedded in a document as a subset of the glyphs its texts use: a Type0
 // font with Identity-H encoding over a CIDFontType2 font (new glyph ids as CIDs), the subset
-// program as FontFile2 and a ToUnicode map, so the text can be extracted again.
+// program as FontFile2 and a ToUnicode map, so the text can be extracted again. An OpenType
+// font with CFF outlines goes the same way as a CIDFontType0 over FontFile3 /OpenType.
 
 #include <cstdint>
 #include <map>
@@ -22,7 +23,7 @@ struct FonteIncorporada {
 
 // Subsets `fonte` to the glyphs of the characters in `textos` (characters the font has no
 // glyph for are left out) and adds the font's objects to the document. Fails when the font
-// has no TrueType outlines or HarfBuzz cannot subset it.
+// has no outlines a PDF can take this way or HarfBuzz cannot subset it.
 Resultado<FonteIncorporada> incorporar_fonte_subconjunto(QPDF& documento,
                                                          const FicheiroFonte& fonte,
                                                          std::u32string_view caracteres);
