@@ -1,5 +1,6 @@
 #include "pdf/gravar_pdf.hpp"
 
+#include <cstdlib>
 #include <exception>
 #include <optional>
 
@@ -27,18 +28,23 @@ std::optional<std::string> segundo_identificador(QPDF& qpdf) {
 }
 
 // QPDFWriter keeps the first identifier but always generates the second. Put the
-// document's own back: the same number of hex digits in the last trailer written, so no
-// offset moves.
+// document's own back into the trailer the file ends with: the dictionary of the last
+// cross-reference stream. Only its own object starts before the ID, and nothing points past
+// that start (startxref points at it, its /Length counts only its data), so the
+// identifier may change length without moving any offset a reader uses.
 void repor_segundo_identificador(std::string& pdf, const std::string& segundo) {
-  const std::string digitos = hex(segundo);
-  const auto id = pdf.rfind("/ID [<");
-  if (id == std::string::npos) return;
+  const auto startxref = pdf.rfind("startxref");
+  if (startxref == std::string::npos) return;
+  const auto inicio_xref = std::strtoull(pdf.c_str() + startxref + 9, nullptr, 10);
+  if (inicio_xref >= startxref) return;
+  const auto id = pdf.find("/ID [<", inicio_xref);
+  if (id == std::string::npos || id >= startxref) return;
   const auto fim_primeiro = pdf.find('>', id);
   if (fim_primeiro == std::string::npos || pdf.compare(fim_primeiro + 1, 1, "<") != 0) return;
   const auto inicio = fim_primeiro + 2;
   const auto fim = pdf.find('>', inicio);
-  if (fim == std::string::npos || fim - inicio != digitos.size()) return;
-  pdf.replace(inicio, digitos.size(), digitos);
+  if (fim == std::string::npos || fim > startxref) return;
+  pdf.replace(inicio, fim - inicio, hex(segundo));
 }
 
 }  // namespace

@@ -27,6 +27,30 @@ TEST(GravarPdf, QuebraDeLinhaAntesDeEndstreamEStreamsComoEstaoEmMemoria) {
   }
 }
 
+TEST(GravarPdf, IdentificadoresDeQualquerComprimentoVoltamDoFicheiro) {
+  for (const auto& [primeiro, segundo] :
+       {std::pair<std::string, std::string>{"ABCDEFGHIJABCDEFGHIJABCDEFGHIJAB",
+                                            "JIHGFEDCBAJIHGFEDCBAJIHGFEDCBAJI"},
+        {std::string(16, '\x01'), std::string(16, '\xfe')},
+        {"curto", "x"}}) {
+    auto doc = carregar_pdf_de_bytes(teste::pdf_simples(2), "ids");
+    ASSERT_TRUE(doc.ok());
+    doc->qpdf->getTrailer().replaceKey(
+        "/ID", QPDFObjectHandle::newArray(
+                   {QPDFObjectHandle::newString(primeiro), QPDFObjectHandle::newString(segundo)}));
+    auto bytes = gravar_pdf_em_bytes(*doc->qpdf);
+    ASSERT_TRUE(bytes.ok());
+    const auto caminho = teste::gravar_temporario(*bytes, "ids.pdf");
+    EXPECT_EQ(teste::problemas_qpdf(caminho), "") << segundo.size();
+    auto relido = carregar_pdf_de_bytes(*bytes, "relido");
+    ASSERT_TRUE(relido.ok());
+    auto id = relido->qpdf->getTrailer().getKey("/ID");
+    EXPECT_EQ(id.getArrayItem(0).getStringValue(), primeiro);
+    EXPECT_EQ(id.getArrayItem(1).getStringValue(), segundo);
+    EXPECT_EQ(relido->qpdf->getAllPages().size(), 2u);
+  }
+}
+
 TEST(GravarPdf, TextoPdfAsciiOuUtf16) {
   EXPECT_EQ(bytes_texto_pdf("abc"), "abc");
   EXPECT_EQ(bytes_texto_pdf(""), "");
