@@ -45,6 +45,10 @@ void repor_segundo_identificador(std::string& pdf, const std::string& segundo) {
 
 Resultado<std::string> gravar_pdf_em_bytes(QPDF& qpdf) {
   try {
+    // QPDFWriter writes `Size` only when the trailer has one; the trailer that qpdf rebuilds
+    // from a damaged file may lack it, and the file written would not open again.
+    auto trailer = qpdf.getTrailer();
+    if (!trailer.hasKey("/Size")) trailer.replaceKey("/Size", QPDFObjectHandle::newInteger(0));
     QPDFWriter escritor(qpdf);
     escritor.setOutputMemory();
     escritor.setObjectStreamMode(qpdf_o_generate);
