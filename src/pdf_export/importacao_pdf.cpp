@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <vector>
 
 #include "pdf_export/caixa_visivel.hpp"
 #include "platform/ficheiros.hpp"
@@ -104,6 +105,27 @@ Resultado<void> verificar_a4(Objeto pagina) {
   return {};
 }
 
+bool paginas_acima_do_limite(QPDF& documento, std::size_t limite) {
+  std::size_t paginas = 0;
+  std::set<QPDFObjGen> nos_vistos;
+  std::vector<Objeto> pendentes{documento.getRoot().getKey("/Pages")};
+  while (!pendentes.empty()) {
+    Objeto no = pendentes.back();
+    pendentes.pop_back();
+    if (no.isIndirect() && !nos_vistos.insert(no.getObjGen()).second) continue;
+    auto filhos = no.getKey("/Kids");
+    if (!filhos.isArray()) continue;
+    for (auto& filho : filhos.getArrayAsVector()) {
+      if (filho.isDictionary() && filho.hasKey("/Kids")) {
+        pendentes.push_back(filho);
+      } else if (++paginas > limite) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 Resultado<FicheiroImportado> importar_ficheiro(const std::string& caminho, bool eh_base) {
   auto bytes = platform::ler_ficheiro_inteiro(caminho);
   if (!bytes) return falha(erro_abrir_pdf(caminho, bytes.erro()));
@@ -129,6 +151,10 @@ Resultado<FicheiroImportado> preparar_ficheiro(FicheiroImportado f, bool eh_base
   const std::string& caminho = f.caminho;
   QPDF& q = *f.documento.qpdf;
   if (q.getTrailer().hasKey("/Encrypt")) return falha(texto_encriptado(caminho));
+  if (paginas_acima_do_limite(q, LIMITE_PAGINAS_FICHEIRO)) {
+    return falha(erro_abrir_pdf(
+        caminho, "mais de " + std::to_string(LIMITE_PAGINAS_FICHEIRO) + " páginas na árvore"));
+  }
   f.paginas = q.getAllPages();
   if (f.paginas.empty()) return falha("O PDF " + caminho + " não contém páginas");
   for (auto& pagina : f.paginas) {

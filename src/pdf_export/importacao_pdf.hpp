@@ -2,6 +2,7 @@
 
 // Reading the PDFs a manifest names and preparing their pages for the export document.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,15 @@ namespace zavel::pdf_export {
 inline constexpr double LARGURA_A4_PT = 595.2755905511812;
 inline constexpr double ALTURA_A4_PT = 841.8897637795276;
 inline constexpr double TOLERANCIA_A4_PT = 0.5;
+
+// qpdf lists a page named twice in the page tree as a new copy of it, so six bytes of a
+// hostile file ("3 0 R ") cost a whole page object. A file whose tree lists more pages than
+// this is refused as unreadable before qpdf lists them; no real document comes near.
+inline constexpr std::size_t LIMITE_PAGINAS_FICHEIRO = 100000;
+
+// True when the tree under the catalog's Pages lists more than `limite` pages (each node
+// walked once, so loops end; the walk keeps its own stack).
+bool paginas_acima_do_limite(QPDF& documento, std::size_t limite);
 
 std::string erro_abrir_pdf(const std::string& caminho, const std::string& erro);
 std::string erro_pagina_origem_inexistente(std::uint32_t indice, const std::string& caminho);
