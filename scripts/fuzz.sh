@@ -20,9 +20,13 @@ for alvo in "${alvos[@]}"; do
   trabalho=build/fuzzing/corpus/$alvo
   artefactos=build/fuzzing/artefactos/$alvo
   mkdir -p "$trabalho" "$artefactos"
+  # The PDF targets share one dictionary of PDF syntax; the others have their own.
+  dicionario=fuzz/dicionarios/pdf.dict
+  [[ -f fuzz/dicionarios/$alvo.dict ]] && dicionario=fuzz/dicionarios/$alvo.dict
   echo "== fuzz_$alvo (${segundos}s)"
-  # -timeout: seconds one input may take; -rss_limit_mb/-malloc_limit_mb: memory of the run.
+  # -timeout: seconds one input may take; -rss_limit_mb/-malloc_limit_mb: memory of the run;
+  # -close_fd_mask=1 keeps the export's stamp lines off the log.
   build/fuzzing/fuzz/fuzz_"$alvo" "$trabalho" "fuzz/corpus/$alvo" \
     -max_total_time="$segundos" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
-    -artifact_prefix="$artefactos/" -print_final_stats=1
+    -close_fd_mask=1 -dict="$dicionario" -artifact_prefix="$artefactos/" -print_final_stats=1
 done
