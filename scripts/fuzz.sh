@@ -9,7 +9,10 @@ cd "$(dirname "$0")/.."
 segundos=${1:-20}
 shift || true
 alvos=("$@")
-if ((${#alvos[@]} == 0)); then alvos=(analise_pdf conversao_pdfa manifesto exportacao); fi
+# Every target has its seed folder fuzz/corpus/<target>.
+if ((${#alvos[@]} == 0)); then
+  for pasta in fuzz/corpus/*/; do alvos+=("$(basename "$pasta")"); done
+fi
 
 cmake --preset fuzzing >/dev/null
 cmake --build --preset fuzzing -j "$(nproc)"
@@ -24,9 +27,10 @@ for alvo in "${alvos[@]}"; do
   dicionario=fuzz/dicionarios/pdf.dict
   [[ -f fuzz/dicionarios/$alvo.dict ]] && dicionario=fuzz/dicionarios/$alvo.dict
   echo "== fuzz_$alvo (${segundos}s)"
-  # -timeout: seconds one input may take; -rss_limit_mb/-malloc_limit_mb: memory of the run;
-  # -close_fd_mask=1 keeps the export's stamp lines off the log.
+  # -timeout: seconds one input may take; -rss_limit_mb/-malloc_limit_mb: memory of the run,
+  # above what the conversion may rightly use for its fonts (512 MiB of font files, written
+  # and copied once); -close_fd_mask=1 keeps the export's stamp lines off the log.
   build/fuzzing/fuzz/fuzz_"$alvo" "$trabalho" "fuzz/corpus/$alvo" \
-    -max_total_time="$segundos" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
+    -max_total_time="$segundos" -timeout=10 -rss_limit_mb=4096 -malloc_limit_mb=2048 \
     -close_fd_mask=1 -dict="$dicionario" -artifact_prefix="$artefactos/" -print_final_stats=1
 done

@@ -36,7 +36,9 @@ struct Alvo {
   void (*executar)(std::string_view dados);
 };
 
-// Every target; a new one is one line here, one in fuzz/CMakeLists.txt and its corpus folder.
+// Every target. A new one is its function (a file listed in alvos/CMakeLists.txt), one line
+// here, one zavel_fuzz line in fuzz/CMakeLists.txt and its seed folder fuzz/corpus/<nome>;
+// scripts/fuzz.sh and the regression test then pick it up.
 inline constexpr std::array ALVOS{
     Alvo{"analise_pdf", alvo_analise_pdf},
     Alvo{"conversao_pdfa", alvo_conversao_pdfa},
