@@ -105,25 +105,30 @@ Resultado<void> verificar_a4(Objeto pagina) {
   return {};
 }
 
-bool paginas_acima_do_limite(QPDF& documento, std::size_t limite) {
+std::optional<std::string> excesso_arvore_paginas(QPDF& documento, std::size_t limite_paginas,
+                                                  std::size_t limite_niveis) {
   std::size_t paginas = 0;
   std::set<QPDFObjGen> nos_vistos;
-  std::vector<Objeto> pendentes{documento.getRoot().getKey("/Pages")};
+  // Each pending node with its level (the catalog's Pages is level 1).
+  std::vector<std::pair<Objeto, std::size_t>> pendentes{{documento.getRoot().getKey("/Pages"), 1}};
   while (!pendentes.empty()) {
-    Objeto no = pendentes.back();
+    auto [no, nivel] = pendentes.back();
     pendentes.pop_back();
     if (no.isIndirect() && !nos_vistos.insert(no.getObjGen()).second) continue;
+    if (nivel > limite_niveis) {
+      return "árvore de páginas com mais de " + std::to_string(limite_niveis) + " níveis";
+    }
     auto filhos = no.getKey("/Kids");
     if (!filhos.isArray()) continue;
     for (auto& filho : filhos.getArrayAsVector()) {
       if (filho.isDictionary() && filho.hasKey("/Kids")) {
-        pendentes.push_back(filho);
-      } else if (++paginas > limite) {
-        return true;
+        pendentes.emplace_back(filho, nivel + 1);
+      } else if (++paginas > limite_paginas) {
+        return "mais de " + std::to_string(limite_paginas) + " páginas na árvore";
       }
     }
   }
-  return false;
+  return std::nullopt;
 }
 
 Resultado<FicheiroImportado> importar_ficheiro(const std::string& caminho, bool eh_base) {
@@ -151,10 +156,7 @@ Resultado<FicheiroImportado> preparar_ficheiro(FicheiroImportado f, bool eh_base
   const std::string& caminho = f.caminho;
   QPDF& q = *f.documento.qpdf;
   if (q.getTrailer().hasKey("/Encrypt")) return falha(texto_encriptado(caminho));
-  if (paginas_acima_do_limite(q, LIMITE_PAGINAS_FICHEIRO)) {
-    return falha(erro_abrir_pdf(
-        caminho, "mais de " + std::to_string(LIMITE_PAGINAS_FICHEIRO) + " páginas na árvore"));
-  }
+  if (auto excesso = excesso_arvore_paginas(q)) return falha(erro_abrir_pdf(caminho, *excesso));
   f.paginas = q.getAllPages();
   if (f.paginas.empty()) return falha("O PDF " + caminho + " não contém páginas");
   for (auto& pagina : f.paginas) {

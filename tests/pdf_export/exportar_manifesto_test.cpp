@@ -279,7 +279,7 @@ TEST_F(ExportarManifesto, ArvoreDePaginasHostil) {
                                          "/Root 1 0 R"));
   auto q = pdf::carregar_pdf_de_bytes(teste::ler_ficheiro(ciclo), "ciclo");
   ASSERT_TRUE(q.ok());
-  EXPECT_FALSE(paginas_acima_do_limite(*q->qpdf, 1));
+  EXPECT_EQ(excesso_arvore_paginas(*q->qpdf, 1), std::nullopt);
   auto com_ciclo = exportar(manifesto({externa(ciclo, 0)}));
   ASSERT_FALSE(com_ciclo.ok());
   EXPECT_EQ(com_ciclo.erro().rfind("Não foi possível abrir o PDF " + ciclo + ": ", 0), 0u)
@@ -287,7 +287,7 @@ TEST_F(ExportarManifesto, ArvoreDePaginasHostil) {
   EXPECT_FALSE(fs::exists(manifesto({}).saida));
 }
 
-TEST(PaginasAcimaDoLimite, ContaCadaEntradaDasFolhas) {
+TEST(ExcessoArvorePaginas, ContaCadaEntradaDasFolhasEOsNiveis) {
   auto q = pdf::carregar_pdf_de_bytes(
       teste::pdf_de_objetos({"<< /Type /Catalog /Pages 2 0 R >>",
                              "<< /Type /Pages /Kids [3 0 R 4 0 R 3 0 R] /Count 3 >>",
@@ -296,8 +296,25 @@ TEST(PaginasAcimaDoLimite, ContaCadaEntradaDasFolhas) {
                             "/Root 1 0 R"),
       "arvore");
   ASSERT_TRUE(q.ok());
-  EXPECT_FALSE(paginas_acima_do_limite(*q->qpdf, 4));
-  EXPECT_TRUE(paginas_acima_do_limite(*q->qpdf, 3));
+  EXPECT_EQ(excesso_arvore_paginas(*q->qpdf, 4, 2), std::nullopt);
+  EXPECT_EQ(excesso_arvore_paginas(*q->qpdf, 3, 2), "mais de 3 páginas na árvore");
+  EXPECT_EQ(excesso_arvore_paginas(*q->qpdf, 4, 1), "árvore de páginas com mais de 1 níveis");
+}
+
+TEST_F(ExportarManifesto, ArvoreDePaginasFundaDemaisERecusada) {
+  // A chain of page-tree nodes deep enough to overflow qpdf's recursive listing.
+  const std::size_t niveis = 20000;
+  std::vector<std::string> objetos{"<< /Type /Catalog /Pages 2 0 R >>"};
+  for (std::size_t k = 2; k <= niveis + 1; ++k) {
+    objetos.push_back("<< /Type /Pages /Kids [" + std::to_string(k + 1) + " 0 R] /Count 1 >>");
+  }
+  objetos.push_back("<< /Type /Page /Parent " + std::to_string(niveis + 1) + " 0 R " + kA4 + " >>");
+  const auto funda = ficheiro("funda.pdf", teste::pdf_de_objetos(objetos, "/Root 1 0 R"));
+  auto r = exportar(manifesto({externa(funda, 0)}));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.erro(), "Não foi possível abrir o PDF " + funda + ": árvore de páginas com mais de " +
+                          std::to_string(LIMITE_NIVEIS_ARVORE_PAGINAS) + " níveis");
+  EXPECT_FALSE(fs::exists(manifesto({}).saida));
 }
 
 TEST_F(ExportarManifesto, CanceladaNadaEscreve) {

@@ -11,7 +11,7 @@ import zlib
 
 AQUI = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(AQUI, "..", "..", "fuzz"))
-from gerar_corpus import pdf, stream  # noqa: E402
+from gerar_corpus import pdf, qpdf  # noqa: E402
 
 PAGINA = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595.28 841.89] %s >>"
 
@@ -29,6 +29,14 @@ def bomba():
     corpo = b"<< /Filter [/FlateDecode /FlateDecode] /Length %d >>\nstream\n" % len(duas) + \
         duas + b"\nendstream"
     return com_pagina("/Metadata 4 0 R", "/Contents 4 0 R", [corpo])
+
+
+def arvore_funda(niveis=30000):
+    """A chain of page-tree nodes (qpdf lists pages recursively), in object streams."""
+    objetos = ["<< /Type /Catalog /Pages 2 0 R >>"]
+    objetos += ["<</Type/Pages/Kids[%d 0 R]/Count 1>>" % (k + 1) for k in range(2, niveis + 2)]
+    objetos.append(PAGINA.replace("2 0 R", "%d 0 R" % (niveis + 1)) % "")
+    return qpdf(pdf(objetos), ["--object-streams=generate"])
 
 
 def pdfs():
@@ -67,6 +75,7 @@ def main():
     for nome, conteudo in pdfs().items():
         for alvo in ("analise_pdf", "conversao_pdfa", "exportacao"):
             escrever(os.path.join(AQUI, alvo), "hostil_" + nome, conteudo)
+    escrever(os.path.join(AQUI, "exportacao"), "hostil_arvore_funda.pdf", arvore_funda())
     fundo = 100000
     escrever(os.path.join(AQUI, "manifesto"), "hostil_aninhamento_profundo.json",
              ('{"versao":1,"saida":"a.pdf","metadados":{"titulo":"T"},"paginasBase":"b.pdf",'
