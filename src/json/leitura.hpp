@@ -163,7 +163,10 @@ Leitura ler_objeto(const Json::object_t& objeto, T& destino, Origem origem) {
   aplicar_padroes(destino);
   std::uint64_t vistos = 0;
   Leitura leitura;
-  for (const auto& [chave, valor] : objeto) {
+  // A pair, not a structured binding: clang 14 (the fuzzing build) cannot capture bindings.
+  for (const auto& par : objeto) {
+    const auto& chave = par.first;
+    const auto& valor = par.second;
     percorrer_campos<T>([&](const auto& campo, std::size_t i) {
       if (campo.nome != chave) return false;
       vistos |= std::uint64_t{1} << i;

@@ -110,6 +110,22 @@ struct FonteLida {
 };
 using FontesLidas = std::map<std::filesystem::path, std::shared_ptr<const FonteLida>>;
 
+// What one conversion remembers between candidates. Many dictionaries naming one family
+// (thousands in a hostile file) cost one folder search; the bytes embedded are counted
+// against the conversion's limit.
+struct EstadoIncorporacao {
+  FontesLidas lidas;
+  std::map<std::string, std::optional<std::filesystem::path>> caminhos;
+  std::size_t bytes_restantes = LIMITE_BYTES_FONTES_INCORPORADAS;
+};
+
+std::optional<std::filesystem::path> caminho_da_familia(const std::string& familia,
+                                                        EstadoIncorporacao& estado) {
+  auto [it, nova] = estado.caminhos.try_emplace(familia);
+  if (nova) it->second = resolver_ficheiro_fonte(familia);
+  return it->second;
+}
+
 const FonteLida* ler_fonte(const std::filesystem::path& caminho, FontesLidas& lidas) {
   auto [it, nova] = lidas.try_emplace(caminho);
   if (nova) {
@@ -124,14 +140,17 @@ const FonteLida* ler_fonte(const std::filesystem::path& caminho, FontesLidas& li
   return it->second.get();
 }
 
-bool incorporar_fonte(QPDF& documento, const CandidatoFonte& candidato, FontesLidas& lidas) {
+bool incorporar_fonte(QPDF& documento, const CandidatoFonte& candidato,
+                      EstadoIncorporacao& estado) {
   if (candidato.subtipo != "TrueType" && candidato.subtipo != "CIDFontType2") return false;
   std::string familia;
   if (eh_subconjunto(candidato.nome_base, familia)) return false;
-  const auto caminho = resolver_ficheiro_fonte(familia);
+  const auto caminho = caminho_da_familia(familia, estado);
   if (!caminho) return false;
-  const FonteLida* lida = ler_fonte(*caminho, lidas);
+  const FonteLida* lida = ler_fonte(*caminho, estado.lidas);
   if (!lida || !lida->fonte.incorporacao_permitida()) return false;
+  const std::size_t tamanho = lida->conteudo->getSize();
+  if (tamanho > estado.bytes_restantes) return false;
 
   auto fonte_pdf = documento.getObjectByObjGen(candidato.objeto);
   if (!fonte_pdf.isDictionary()) return false;
@@ -148,10 +167,11 @@ bool incorporar_fonte(QPDF& documento, const CandidatoFonte& candidato, FontesLi
   fonte_pdf = documento.getObjectByObjGen(candidato.objeto);
   if (!fonte_pdf.isDictionary()) return false;
   fonte_pdf.replaceKey("/FontDescriptor", novo);
+  estado.bytes_restantes -= tamanho;
   return true;
 }
 
-Resultado<PdfaConvertido> embutir_e_finalizar(QPDF& documento) {
+Resultado<PdfaConvertido> embutir_e_finalizar(QPDF& documento, std::size_t limite_fontes) {
   PdfaConvertido convertido;
   std::vector<CandidatoFonte> candidatos;
   try {
@@ -162,11 +182,12 @@ Resultado<PdfaConvertido> embutir_e_finalizar(QPDF& documento) {
     // qpdf reads objects lazily: a damaged object table can fail only now.
     return falha(std::string("Não foi possível abrir o PDF: ") + e.what());
   }
-  FontesLidas lidas;
+  EstadoIncorporacao estado;
+  estado.bytes_restantes = limite_fontes;
   for (const auto& candidato : candidatos) {
     bool incorporada = false;
     try {
-      incorporada = incorporar_fonte(documento, candidato, lidas);
+      incorporada = incorporar_fonte(documento, candidato, estado);
     } catch (const std::exception&) {
       incorporada = false;
     }
@@ -215,11 +236,15 @@ std::vector<CandidatoFonte> fontes_nao_incorporadas(QPDF& documento) {
 }
 
 bool incorporar_fonte(QPDF& documento, const CandidatoFonte& candidato) {
-  FontesLidas lidas;
-  return incorporar_fonte(documento, candidato, lidas);
+  EstadoIncorporacao estado;
+  return incorporar_fonte(documento, candidato, estado);
 }
 
 Resultado<PdfaConvertido> converter_bytes_em_pdfa(std::string bytes) {
+  return converter_bytes_em_pdfa(std::move(bytes), LIMITE_BYTES_FONTES_INCORPORADAS);
+}
+
+Resultado<PdfaConvertido> converter_bytes_em_pdfa(std::string bytes, std::size_t limite_fontes) {
   // The bytes must outlive the document, which reads them lazily.
   const std::string dados = std::move(bytes);
   try {
@@ -232,7 +257,7 @@ Resultado<PdfaConvertido> converter_bytes_em_pdfa(std::string bytes) {
       if (erro_de_senha(e)) return falha(kErroEncriptado);
       throw;
     }
-    return embutir_e_finalizar(*documento);
+    return embutir_e_finalizar(*documento, limite_fontes);
   } catch (const std::exception& e) {
     return falha(std::string("Não foi possível abrir o PDF: ") + e.what());
   }

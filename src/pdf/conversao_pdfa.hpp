@@ -4,6 +4,7 @@
 // it names without embedding, where a font file is found and its licence allows it, and
 // finishes the document with aplicar_pdfa. Nothing is written to disk.
 
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -53,6 +54,16 @@ struct PdfaConvertido {
   std::vector<std::string> avisos;
 };
 Resultado<PdfaConvertido> converter_bytes_em_pdfa(std::string bytes);
+
+// Every embedded font is its own copy of the whole file, so a small file with thousands of
+// font dictionaries could ask for gigabytes. One conversion embeds at most this many bytes
+// of font files in all: room for hundreds of copies of a common font (a document that names
+// its font anew on every page), which no real document needs; past it a font is left
+// unembedded with the usual warning.
+inline constexpr std::size_t LIMITE_BYTES_FONTES_INCORPORADAS = std::size_t{512} << 20;
+
+// The same with another limit (tests).
+Resultado<PdfaConvertido> converter_bytes_em_pdfa(std::string bytes, std::size_t limite_fontes);
 
 // The same from and to Base64 text, as the page sends and receives files.
 Resultado<ResultadoConversaoPdfa> converter_pdf_em_pdfa(const std::string& base64);

@@ -55,6 +55,10 @@ Resultado<std::string> gravar_pdf_em_bytes(QPDF& qpdf) {
 
 Resultado<std::string> gravar_pdf_em_bytes(QPDF& qpdf, const std::string& versao) {
   try {
+    // QPDFWriter writes `Size` only when the trailer has one; the trailer that qpdf rebuilds
+    // from a damaged file may lack it, and the file written would not open again.
+    auto trailer = qpdf.getTrailer();
+    if (!trailer.hasKey("/Size")) trailer.replaceKey("/Size", QPDFObjectHandle::newInteger(0));
     QPDFWriter escritor(qpdf);
     escritor.setOutputMemory();
     escritor.setObjectStreamMode(qpdf_o_generate);

@@ -202,6 +202,21 @@ TEST_F(Conversao, DescritorPartilhadoDaUmaCopiaACadaFonte) {
   EXPECT_TRUE(d3.getKey("/FontFile2").isStream());
 }
 
+TEST_F(Conversao, FontesPassadoOLimiteDeBytesFicamPorIncorporarComAviso) {
+  fontes_.colocar("ZavelTeste.ttf", dejavu_);
+  PdfDeTeste pdf;
+  for (int i = 0; i < 3; ++i) pdf.adicionar_fonte(pdf.fonte_simples("TrueType", "ZavelTeste"));
+  // Room for two copies of the file, not three.
+  auto r = converter_bytes_em_pdfa(pdf.bytes(), 3 * dejavu_.size() - 1);
+  ASSERT_TRUE(r) << r.erro();
+  EXPECT_THAT(r->avisos, ElementsAre(aviso("ZavelTeste")));
+  Lido lido(r->pdf);
+  EXPECT_TRUE(lido.fonte(1).getKey("/FontDescriptor").getKey("/FontFile2").isStream());
+  EXPECT_TRUE(lido.fonte(2).getKey("/FontDescriptor").getKey("/FontFile2").isStream());
+  EXPECT_FALSE(lido.fonte(3).hasKey("/FontDescriptor"));
+  EXPECT_GE(LIMITE_BYTES_FONTES_INCORPORADAS, std::size_t{100} * dejavu_.size());
+}
+
 TEST_F(Conversao, DescritoresQueNaoServem) {
   fontes_.colocar("ZavelTeste.ttf", dejavu_);
   PdfDeTeste pdf;

@@ -51,6 +51,22 @@ TEST(GravarPdf, IdentificadoresDeQualquerComprimentoVoltamDoFicheiro) {
   }
 }
 
+TEST(GravarPdf, TrailerSemSizeDeUmFicheiroDanificadoAindaSeRele) {
+  // No cross-reference table where startxref points: qpdf rebuilds the trailer from the last
+  // "trailer" it finds, which has no Size.
+  std::string pdf = teste::pdf_simples();
+  const auto trailer = pdf.rfind("trailer");
+  pdf.replace(trailer, pdf.size() - trailer, "trailer << /Root 1 0 R >>\nstartxref\n9\n%%EOF\n");
+  auto doc = carregar_pdf_de_bytes(pdf, "sem_size");
+  ASSERT_TRUE(doc.ok()) << doc.erro();
+  auto bytes = gravar_pdf_em_bytes(*doc->qpdf);
+  ASSERT_TRUE(bytes.ok()) << bytes.erro();
+  EXPECT_TRUE(carregar_pdf_de_bytes(*bytes, "regravado").ok());
+  teste::PastaTemporaria pasta;
+  teste::escrever_ficheiro(pasta / "regravado.pdf", *bytes);
+  EXPECT_EQ(teste::problemas_qpdf(pasta / "regravado.pdf"), "");
+}
+
 TEST(GravarPdf, TextoPdfAsciiOuUtf16) {
   EXPECT_EQ(bytes_texto_pdf("abc"), "abc");
   EXPECT_EQ(bytes_texto_pdf(""), "");

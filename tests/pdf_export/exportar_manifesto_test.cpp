@@ -7,6 +7,7 @@
 #include "apoio/pdf_fixtures.hpp"
 #include "pdf/analise_pdf.hpp"
 #include "pdf/documento_pdf.hpp"
+#include "pdf_export/importacao_pdf.hpp"
 
 namespace zavel::pdf_export {
 namespace {
@@ -252,6 +253,68 @@ TEST_F(ExportarManifesto, Erros) {
   auto r = exportar(m);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.erro().rfind("Não foi possível abrir o PDF " + lixo + ": ", 0), 0u) << r.erro();
+}
+
+TEST_F(ExportarManifesto, ArvoreDePaginasHostil) {
+  // One page named more times than a file may list pages: refused before qpdf copies it.
+  std::string kids;
+  for (std::size_t i = 0; i <= LIMITE_PAGINAS_FICHEIRO; ++i) kids += "3 0 R ";
+  const auto repetidas = ficheiro(
+      "repetidas.pdf", teste::pdf_de_objetos({"<< /Type /Catalog /Pages 2 0 R >>",
+                                              "<< /Type /Pages /Kids [" + kids + "] /Count 1 >>",
+                                              "<< /Type /Page /Parent 2 0 R " + kA4 + " >>"},
+                                             "/Root 1 0 R"));
+  auto r = exportar(manifesto({externa(repetidas, 0)}));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.erro(), "Não foi possível abrir o PDF " + repetidas + ": mais de " +
+                          std::to_string(LIMITE_PAGINAS_FICHEIRO) + " páginas na árvore");
+  EXPECT_FALSE(fs::exists(manifesto({}).saida));
+
+  // A tree whose nodes list each other: the count ends, and qpdf refuses the loop.
+  const auto ciclo = ficheiro(
+      "ciclo.pdf", teste::pdf_de_objetos({"<< /Type /Catalog /Pages 2 0 R >>",
+                                          "<< /Type /Pages /Kids [4 0 R 3 0 R] /Count 1 >>",
+                                          "<< /Type /Page /Parent 2 0 R " + kA4 + " >>",
+                                          "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] >>"},
+                                         "/Root 1 0 R"));
+  auto q = pdf::carregar_pdf_de_bytes(teste::ler_ficheiro(ciclo), "ciclo");
+  ASSERT_TRUE(q.ok());
+  EXPECT_EQ(excesso_arvore_paginas(*q->qpdf, 1), std::nullopt);
+  auto com_ciclo = exportar(manifesto({externa(ciclo, 0)}));
+  ASSERT_FALSE(com_ciclo.ok());
+  EXPECT_EQ(com_ciclo.erro().rfind("Não foi possível abrir o PDF " + ciclo + ": ", 0), 0u)
+      << com_ciclo.erro();
+  EXPECT_FALSE(fs::exists(manifesto({}).saida));
+}
+
+TEST(ExcessoArvorePaginas, ContaCadaEntradaDasFolhasEOsNiveis) {
+  auto q = pdf::carregar_pdf_de_bytes(
+      teste::pdf_de_objetos({"<< /Type /Catalog /Pages 2 0 R >>",
+                             "<< /Type /Pages /Kids [3 0 R 4 0 R 3 0 R] /Count 3 >>",
+                             "<< /Type /Page /Parent 2 0 R >>",
+                             "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R 3 0 R] /Count 2 >>"},
+                            "/Root 1 0 R"),
+      "arvore");
+  ASSERT_TRUE(q.ok());
+  EXPECT_EQ(excesso_arvore_paginas(*q->qpdf, 4, 2), std::nullopt);
+  EXPECT_EQ(excesso_arvore_paginas(*q->qpdf, 3, 2), "mais de 3 páginas na árvore");
+  EXPECT_EQ(excesso_arvore_paginas(*q->qpdf, 4, 1), "árvore de páginas com mais de 1 níveis");
+}
+
+TEST_F(ExportarManifesto, ArvoreDePaginasFundaDemaisERecusada) {
+  // A chain of page-tree nodes deep enough to overflow qpdf's recursive listing.
+  const std::size_t niveis = 20000;
+  std::vector<std::string> objetos{"<< /Type /Catalog /Pages 2 0 R >>"};
+  for (std::size_t k = 2; k <= niveis + 1; ++k) {
+    objetos.push_back("<< /Type /Pages /Kids [" + std::to_string(k + 1) + " 0 R] /Count 1 >>");
+  }
+  objetos.push_back("<< /Type /Page /Parent " + std::to_string(niveis + 1) + " 0 R " + kA4 + " >>");
+  const auto funda = ficheiro("funda.pdf", teste::pdf_de_objetos(objetos, "/Root 1 0 R"));
+  auto r = exportar(manifesto({externa(funda, 0)}));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.erro(), "Não foi possível abrir o PDF " + funda + ": árvore de páginas com mais de " +
+                          std::to_string(LIMITE_NIVEIS_ARVORE_PAGINAS) + " níveis");
+  EXPECT_FALSE(fs::exists(manifesto({}).saida));
 }
 
 TEST_F(ExportarManifesto, CanceladaNadaEscreve) {

@@ -1,0 +1,19 @@
+#include <string>
+
+#include "alvos/alvos.hpp"
+#include "pdf/analise_pdf.hpp"
+#include "pdf/conversao_pdfa.hpp"
+#include "pdf/documento_pdf.hpp"
+
+namespace zavel::fuzz {
+
+void alvo_conversao_pdfa(std::string_view dados) {
+  auto convertido = pdf::converter_bytes_em_pdfa(std::string(dados));
+  if (!convertido) return;
+  // What the conversion answers must itself be a PDF that declares PDF/A.
+  auto relido = pdf::carregar_pdf_de_bytes(std::move(convertido->pdf), "convertido");
+  if (!relido) falhar(("a conversão não se relê: " + relido.erro()).c_str());
+  if (!pdf::declara_pdfa(*relido->qpdf)) falhar("a conversão não declara PDF/A");
+}
+
+}  // namespace zavel::fuzz
