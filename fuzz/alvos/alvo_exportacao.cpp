@@ -1,11 +1,10 @@
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 
 #include "alvos/alvos.hpp"
-#include "pdf/documento_pdf.hpp"
+#include "alvos/pasta_privada.hpp"
 #include "pdf_export/exportar_manifesto.hpp"
 #include "pdf_export/validacao_manifesto.hpp"
 
@@ -14,38 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace zavel::pdf_export;
-
-// One private folder per process, removed when the process ends. Every path of the export
-// is built here from fixed names: the input only ever becomes the content of the two input
-// files, so no input can choose where the export writes. After each run the folder is
-// checked to hold nothing but those names.
-class PastaPrivada {
- public:
-  PastaPrivada() {
-    std::string modelo = (fs::temp_directory_path() / "zavel-fuzz-XXXXXX").string();
-    if (mkdtemp(modelo.data()) == nullptr) falhar("pasta temporária");
-    caminho_ = modelo;
-  }
-  ~PastaPrivada() {
-    std::error_code erro;
-    fs::remove_all(caminho_, erro);
-  }
-  const fs::path& caminho() const { return caminho_; }
-
- private:
-  fs::path caminho_;
-};
-
-const fs::path& pasta() {
-  static const PastaPrivada pasta;
-  return pasta.caminho();
-}
-
-void escrever(const fs::path& caminho, std::string_view dados) {
-  std::ofstream f(caminho, std::ios::binary | std::ios::trunc);
-  f.write(dados.data(), static_cast<std::streamsize>(dados.size()));
-  if (!f) falhar("escrita de uma entrada");
-}
 
 Manifesto manifesto_fixo(const fs::path& base, const fs::path& externo, const fs::path& saida) {
   Manifesto m;
@@ -72,30 +39,20 @@ Manifesto manifesto_fixo(const fs::path& base, const fs::path& externo, const fs
 }  // namespace
 
 void alvo_exportacao(std::string_view dados) {
-  const fs::path& p = pasta();
+  static const fs::path p = pasta_privada("exportacao");
   const fs::path base = p / "base.pdf";
   const fs::path externo = p / "externo.pdf";
   const fs::path saida = p / "saida.pdf";
   static const Manifesto manifesto = manifesto_fixo(base, externo, saida);
-  escrever(base, dados);
-  escrever(externo, dados);
+  escrever_ficheiro(base, dados);
+  escrever_ficheiro(externo, dados);
 
   const std::atomic<bool> cancelado{false};
   const auto resultado = exportar_manifesto(
       manifesto, cancelado, [](std::size_t, std::string_view, double) {}, 0);
 
   // A failed export leaves no output and no temporary; a finished one a PDF that loads.
-  const std::set<fs::path> esperados =
-      resultado ? std::set<fs::path>{base, externo, saida} : std::set<fs::path>{base, externo};
-  std::set<fs::path> encontrados;
-  for (const auto& entrada : fs::directory_iterator(p)) encontrados.insert(entrada.path());
-  if (encontrados != esperados) falhar("ficheiros da pasta de exportação");
-  if (resultado) {
-    std::ifstream f(saida, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(f), {}};
-    if (!pdf::carregar_pdf_de_bytes(std::move(bytes), "saida")) falhar("a saída não se relê");
-    fs::remove(saida);
-  }
+  (void)conferir_pasta(p, {base, externo}, saida, resultado.ok());
 }
 
 }  // namespace zavel::fuzz

@@ -31,6 +31,14 @@ void alvo_manifesto(std::string_view dados);
 // bookmark and an index link, exported into a private temporary folder.
 void alvo_exportacao(std::string_view dados);
 
+// The bytes as the JSON text of one written piece: parsed, read, validated and written into
+// a private temporary folder, every path it names replaced by a fixed one there.
+void alvo_peca_payload(std::string_view dados);
+
+// The bytes as the external PDF of a fixed written piece (a text sheet, then the external
+// pages with page numbers stamped), written into a private temporary folder.
+void alvo_peca_externa(std::string_view dados);
+
 struct Alvo {
   std::string_view nome;  // folder of its corpus and of its regression cases
   void (*executar)(std::string_view dados);
@@ -40,10 +48,9 @@ struct Alvo {
 // here, one zavel_fuzz line in fuzz/CMakeLists.txt and its seed folder fuzz/corpus/<nome>;
 // scripts/fuzz.sh and the regression test then pick it up.
 inline constexpr std::array ALVOS{
-    Alvo{"analise_pdf", alvo_analise_pdf},
-    Alvo{"conversao_pdfa", alvo_conversao_pdfa},
-    Alvo{"manifesto", alvo_manifesto},
-    Alvo{"exportacao", alvo_exportacao},
+    Alvo{"analise_pdf", alvo_analise_pdf},   Alvo{"conversao_pdfa", alvo_conversao_pdfa},
+    Alvo{"manifesto", alvo_manifesto},       Alvo{"exportacao", alvo_exportacao},
+    Alvo{"peca_payload", alvo_peca_payload}, Alvo{"peca_externa", alvo_peca_externa},
 };
 
 }  // namespace zavel::fuzz
