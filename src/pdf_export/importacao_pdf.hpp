@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "comum/resultado.hpp"
+#include "pdf/arvore_paginas.hpp"
 #include "pdf/documento_pdf.hpp"
 #include "pdf/qpdf.hpp"
 
@@ -18,19 +19,10 @@ inline constexpr double LARGURA_A4_PT = 595.2755905511812;
 inline constexpr double ALTURA_A4_PT = 841.8897637795276;
 inline constexpr double TOLERANCIA_A4_PT = 0.5;
 
-// Bounds on the page tree of an input file, checked before qpdf lists its pages. qpdf lists
-// a page named twice as a new copy of it, so six bytes of a hostile file ("3 0 R ") cost a
-// whole page object; and it walks the tree recursively, so a tree nested a few thousand
-// levels deep overflows the stack. Real documents stay far below both: balanced trees of a
-// few levels, at most some thousands of pages. Past them the file is refused as unreadable.
-inline constexpr std::size_t LIMITE_PAGINAS_FICHEIRO = 100000;
-inline constexpr std::size_t LIMITE_NIVEIS_ARVORE_PAGINAS = 256;
-
-// The reason the tree under the catalog's Pages passes one of the bounds, or none. Each node
-// is walked once, so loops end; the walk keeps its own stack.
-std::optional<std::string> excesso_arvore_paginas(
-    QPDF& documento, std::size_t limite_paginas = LIMITE_PAGINAS_FICHEIRO,
-    std::size_t limite_niveis = LIMITE_NIVEIS_ARVORE_PAGINAS);
+// The page-tree bounds every PDF read from outside is held to.
+using pdf::excesso_arvore_paginas;
+using pdf::LIMITE_NIVEIS_ARVORE_PAGINAS;
+using pdf::LIMITE_PAGINAS_FICHEIRO;
 
 std::string erro_abrir_pdf(const std::string& caminho, const std::string& erro);
 std::string erro_pagina_origem_inexistente(std::uint32_t indice, const std::string& caminho);

@@ -73,13 +73,17 @@ def escrever(pasta, nome, conteudo):
 
 def main():
     for nome, conteudo in pdfs().items():
-        for alvo in ("analise_pdf", "conversao_pdfa", "exportacao"):
+        for alvo in ("analise_pdf", "conversao_pdfa", "exportacao", "peca_externa"):
             escrever(os.path.join(AQUI, alvo), "hostil_" + nome, conteudo)
-    escrever(os.path.join(AQUI, "exportacao"), "hostil_arvore_funda.pdf", arvore_funda())
+    for alvo in ("exportacao", "peca_externa"):
+        escrever(os.path.join(AQUI, alvo), "hostil_arvore_funda.pdf", arvore_funda())
     fundo = 100000
     escrever(os.path.join(AQUI, "manifesto"), "hostil_aninhamento_profundo.json",
              ('{"versao":1,"saida":"a.pdf","metadados":{"titulo":"T"},"paginasBase":"b.pdf",'
               '"paginas":' + "[" * fundo + "]" * fundo + "}").encode())
+    escrever(os.path.join(AQUI, "peca_payload"), "hostil_aninhamento_profundo.json",
+             ('{"titulo":"T","destino":"p.pdf","folhas":' + "[" * fundo + "]" * fundo +
+              "}").encode())
 
 
 if __name__ == "__main__":

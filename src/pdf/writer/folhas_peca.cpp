@@ -6,6 +6,7 @@
 #include <limits>
 #include <set>
 
+#include "pdf/arvore_paginas.hpp"
 #include "pdf/writer/ficheiros_sistema.hpp"
 #include "pdf/writer/objetos_documento.hpp"
 #include "platform/ficheiros.hpp"
@@ -93,6 +94,12 @@ Resultado<DocumentoPdf> abrir_pdf_externo(const std::string& caminho) {
   if (!bytes) return erro(bytes.erro());
   auto doc = carregar_pdf_de_bytes(std::move(bytes).valor(), caminho);
   if (!doc) return erro(doc.erro());
+  try {
+    if (auto excesso = excesso_arvore_paginas(*doc->qpdf)) return erro(*excesso);
+  } catch (const std::exception& e) {
+    // qpdf reads lazily: damage found while walking the tree is a failure to read the file.
+    return erro(e.what());
+  }
   return doc;
 }
 

@@ -6,6 +6,7 @@
 
 #include "apoio/pdf_fixtures.hpp"
 #include "comum/numeros.hpp"
+#include "pdf/arvore_paginas.hpp"
 #include "pdf/writer/carimbo_numero_pagina.hpp"
 #include "pdf/writer/ficheiros_sistema.hpp"
 #include "pdf/writer/folhas_peca.hpp"
@@ -424,6 +425,39 @@ TEST_F(PecaEscrita, ErrosComOsTextosDoConstrutor) {
   auto sem_fonte = peca_com({folha_texto({})});
   sem_fonte.fonteTtf = gravar_temporario("não é uma fonte", "falsa.ttf");
   EXPECT_EQ(erro(sem_fonte), "A fonte indicada não é um ficheiro TrueType/OpenType válido");
+}
+
+// A tree nested deep enough to overflow qpdf's recursive page listing, and six bytes per
+// page listed past the page bound: both refused as unreadable before qpdf lists the pages.
+TEST_F(PecaEscrita, ArvoreDePaginasHostilDoExternoERecusada) {
+  const std::size_t niveis = 20000;
+  std::vector<std::string> funda{"<< /Type /Catalog /Pages 2 0 R >>"};
+  for (std::size_t k = 2; k <= niveis + 1; ++k) {
+    funda.push_back("<< /Type /Pages /Kids [" + std::to_string(k + 1) + " 0 R] /Count 1 >>");
+  }
+  funda.push_back("<< /Type /Page /Parent " + std::to_string(niveis + 1) +
+                  " 0 R /MediaBox [0 0 595 842] >>");
+  std::string repetidas;
+  for (std::size_t k = 0; k <= LIMITE_PAGINAS_FICHEIRO; ++k) repetidas += "3 0 R ";
+  const std::vector<std::string> larga{"<< /Type /Catalog /Pages 2 0 R >>",
+                                       "<< /Type /Pages /Kids [" + repetidas + "] /Count 1 >>",
+                                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"};
+
+  const struct {
+    std::string nome;
+    std::vector<std::string> objetos;
+    std::string razao;
+  } casos[] = {
+      {"funda.pdf", funda,
+       "árvore de páginas com mais de " + std::to_string(LIMITE_NIVEIS_ARVORE_PAGINAS) + " níveis"},
+      {"larga.pdf", larga,
+       "mais de " + std::to_string(LIMITE_PAGINAS_FICHEIRO) + " páginas na árvore"},
+  };
+  for (const auto& caso : casos) {
+    const auto caminho = gravar_temporario(pdf_de_objetos(caso.objetos, "/Root 1 0 R"), caso.nome);
+    EXPECT_EQ(erro(peca_com({folha_texto({}), folha_externa(caminho, true)})),
+              "Não foi possível abrir o PDF externo " + caminho + ": " + caso.razao);
+  }
 }
 
 TEST_F(PecaEscrita, PerfisQueNaoServem) {
