@@ -11,5 +11,5 @@ for preset in default sanitizers tsan; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
-# libFuzzer targets on their seed corpora, a bounded time each (about a minute in all).
+# libFuzzer targets on their seed corpora, a bounded time each (15 seconds per target).
 ./scripts/fuzz.sh 15
