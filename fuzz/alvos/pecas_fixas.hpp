@@ -1,6 +1,6 @@
 #pragma once
 
-// Parts of the fixed written pieces the targets build around their input.
+// Pieces of the fixed written pieces the targets build around their input.
 
 #include <string>
 
