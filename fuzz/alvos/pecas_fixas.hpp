@@ -1,6 +1,6 @@
 #pragma once
 
-// Pieces of the fixed written pieces the targets build around their input.
+// The fixed sheets that the written-piece targets build around their input.
 
 #include <string>
 
