@@ -34,3 +34,5 @@ for alvo in "${alvos[@]}"; do
     -max_total_time="$segundos" -timeout=10 -rss_limit_mb=4096 -malloc_limit_mb=2048 \
     -close_fd_mask=1 -dict="$dicionario" -artifact_prefix="$artefactos/" -print_final_stats=1
 done
+# Every target ran its time without a crash, a hang or a memory excess (else set -e stopped).
+echo "fuzz: ${#alvos[@]} passed, 0 failed"
