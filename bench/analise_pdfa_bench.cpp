@@ -66,13 +66,6 @@ std::string documento_grande(int paginas) {
   return pdf::gravar_pdf_em_bytes(q).valor();
 }
 
-std::string ler_ficheiro(const char* caminho) {
-  std::ifstream f(caminho, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 void medir_documento_gerado() {
   constexpr int kPaginas = 800;
   const auto bytes = documento_grande(kPaginas);
@@ -107,7 +100,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   for (int i = 1; i < argc; ++i) {
-    const auto base64 = codificar_base64(ler_ficheiro(argv[i]));
+    const auto base64 = codificar_base64(bench::ler_ficheiro(argv[i]));
     const auto inicio = Relogio::now();
     const auto r = pdf::analisar_pdf_base64(base64);
     const double ms = 1000 * bench::segundos_desde(inicio);

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "alvos/alvos.hpp"
+#include "platform/ficheiros.hpp"
 
 namespace zavel::fuzz {
 namespace {
@@ -49,11 +50,6 @@ void escrever_ficheiro(const fs::path& caminho, std::string_view dados) {
   if (!f) falhar("escrita de uma entrada");
 }
 
-std::string ler_ficheiro(const fs::path& caminho) {
-  std::ifstream f(caminho, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
-
 std::optional<pdf::DocumentoPdf> conferir_pasta(const fs::path& pasta, std::set<fs::path> entradas,
                                                 const fs::path& saida, bool sucesso) {
   if (sucesso) entradas.insert(saida);
@@ -61,7 +57,9 @@ std::optional<pdf::DocumentoPdf> conferir_pasta(const fs::path& pasta, std::set<
   for (const auto& entrada : fs::directory_iterator(pasta)) encontrados.insert(entrada.path());
   if (encontrados != entradas) falhar("ficheiros da pasta de saída");
   if (!sucesso) return std::nullopt;
-  std::string bytes = ler_ficheiro(saida);
+  auto lido_do_disco = platform::ler_ficheiro_inteiro(saida);
+  if (!lido_do_disco) falhar("a saída não se lê");
+  std::string bytes = std::move(lido_do_disco).valor();
   fs::remove(saida);
   if (bytes.rfind("%PDF", 0) != 0) falhar("a saída não começa por %PDF");
   auto lido = pdf::carregar_pdf_de_bytes(std::move(bytes), "saida");

@@ -4,19 +4,10 @@
 #include <exception>
 #include <optional>
 
+#include "comum/hex.hpp"
+
 namespace zavel::pdf {
 namespace {
-
-std::string hex(const std::string& bytes) {
-  static constexpr char kDigitos[] = "0123456789abcdef";
-  std::string saida;
-  saida.reserve(bytes.size() * 2);
-  for (unsigned char c : bytes) {
-    saida += kDigitos[c >> 4];
-    saida += kDigitos[c & 0x0f];
-  }
-  return saida;
-}
 
 // The second identifier the document holds, when its `ID` is a pair of strings.
 std::optional<std::string> segundo_identificador(QPDF& qpdf) {
@@ -44,7 +35,7 @@ void repor_segundo_identificador(std::string& pdf, const std::string& segundo) {
   const auto inicio = fim_primeiro + 2;
   const auto fim = pdf.find('>', inicio);
   if (fim == std::string::npos || fim > startxref) return;
-  pdf.replace(inicio, fim - inicio, hex(segundo));
+  pdf.replace(inicio, fim - inicio, codificar_hex(segundo));
 }
 
 }  // namespace

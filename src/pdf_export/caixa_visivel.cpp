@@ -1,24 +1,10 @@
 #include "pdf_export/caixa_visivel.hpp"
 
-#include <cstdlib>
 #include <string>
 
+#include "pdf/leitura_objetos.hpp"
+
 namespace zavel::pdf_export {
-namespace {
-
-// qpdf reads a missing key, a broken reference or a wrong type as null instead of failing;
-// these are the texts for those readings.
-std::string descrever(QPDFObjectHandle objeto) {
-  if (objeto.isIndirect()) return "object " + objeto.getObjGen().unparse(' ') + " R";
-  return "object";
-}
-
-std::string texto_nao_dicionario(QPDFObjectHandle objeto) {
-  return descrever(objeto) + " is not a dictionary (" + objeto.getTypeName() + ")";
-}
-
-}  // namespace
-
 double CaixaVisivel::largura_exibida() const {
   return rotacao == 90 || rotacao == 270 ? y2 - y1 : x2 - x1;
 }
@@ -43,15 +29,14 @@ Ponto mapear_ponto_exibido(const CaixaVisivel& c, double px, double py) {
 Resultado<double> numero_de_objeto(QPDFObjectHandle objeto) {
   if (!objeto.isIndirect()) {
     if (objeto.isInteger()) return static_cast<double>(objeto.getIntValue());
-    if (objeto.isReal())
-      return static_cast<double>(std::strtof(objeto.getRealValue().c_str(), nullptr));
+    if (objeto.isReal()) return static_cast<double>(pdf::ler_numero_float(objeto).valor());
   }
   return falha("Coordenada numérica inválida no PDF");
 }
 
 Resultado<QPDFObjectHandle> resolver_dicionario(QPDF&, QPDFObjectHandle objeto) {
   if (objeto.isIndirect()) {
-    if (!objeto.isDictionary()) return falha(texto_nao_dicionario(objeto));
+    if (!objeto.isDictionary()) return falha(pdf::erro_tipo("dictionary", objeto));
     return objeto.shallowCopy();
   }
   if (objeto.isDictionary()) return objeto.shallowCopy();
@@ -60,13 +45,11 @@ Resultado<QPDFObjectHandle> resolver_dicionario(QPDF&, QPDFObjectHandle objeto) 
 
 Resultado<CaixaVisivel> caixa_visivel_pagina(QPDF& documento, QPDFObjGen id) {
   auto pagina = documento.getObjectByObjGen(id);
-  if (!pagina.isDictionary()) return falha(texto_nao_dicionario(pagina));
+  if (!pagina.isDictionary()) return falha(pdf::erro_tipo("dictionary", pagina));
   const char* chave = pagina.hasKey("/CropBox") ? "/CropBox" : "/MediaBox";
   if (!pagina.hasKey(chave)) return falha("dictionary has no key /MediaBox");
   auto caixa = pagina.getKey(chave);
-  if (!caixa.isArray()) {
-    return falha(descrever(caixa) + " is not an array (" + caixa.getTypeName() + ")");
-  }
+  if (!caixa.isArray()) return falha(pdf::erro_tipo("array", caixa));
   if (caixa.getArrayNItems() != 4) return falha("MediaBox inválida");
 
   CaixaVisivel c;

@@ -13,6 +13,7 @@
 #include "comum/numeros.hpp"
 #include "comum/texto_unicode.hpp"
 #include "pdf/ficheiro_fonte.hpp"
+#include "pdf/leitura_objetos.hpp"
 #include "pdf/objetos_novos.hpp"
 #include "pdf/resolver_fonte.hpp"
 #include "pdf_export/caixa_visivel.hpp"
@@ -175,7 +176,7 @@ Resultado<void> desenhar_carimbo(QPDF& documento, QPDFObjGen id, const std::stri
   if (!carimbo) return carimbo.erro_como_valor();
 
   auto pagina = documento.getObjectByObjGen(id);
-  if (!pagina.isDictionary()) return falha("object " + id.unparse(' ') + " R is not a dictionary");
+  if (!pagina.isDictionary()) return falha(pdf::erro_tipo("dictionary", pagina));
   auto recursos = copia_ou_novo(documento, pagina, "/Resources");
   if (!recursos) return recursos.erro_como_valor();
   auto fontes = copia_ou_novo(documento, *recursos, "/Font");

@@ -6,6 +6,7 @@
 #include <qpdf/Pipeline.hh>
 #include <string>
 
+#include "comum/hex.hpp"
 #include "comum/numeros.hpp"
 #include "comum/sha256.hpp"
 
@@ -19,14 +20,6 @@ struct HashDigest {
     return valor;
   }
 };
-
-void acrescentar_hex(std::string& texto, const std::string& bytes) {
-  static constexpr char kDigitos[] = "0123456789abcdef";
-  for (unsigned char c : bytes) {
-    texto += kDigitos[c >> 4];
-    texto += kDigitos[c & 0x0f];
-  }
-}
 
 void acrescentar_forma(std::string& texto, QPDFObjectHandle valor);
 
@@ -74,7 +67,7 @@ void acrescentar_forma(std::string& texto, QPDFObjectHandle valor) {
       return;
     case ::ot_string:
       texto += '<';
-      acrescentar_hex(texto, valor.getStringValue());
+      texto += codificar_hex(valor.getStringValue());
       texto += '>';
       return;
     case ::ot_array: {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 
+#include "pdf/pdf_de_objetos.hpp"
 #include "pdf/pdfa.hpp"
 #include "pdf_export/caminhos_exportacao.hpp"
 #include "pdf_export/cancelamento_exportacao.hpp"
@@ -32,23 +33,11 @@ std::string aviso_externo(const std::string& caminho) {
 
 // The export document: object 1 the page-tree root, object 2 the catalog, PDF 1.7.
 pdf::DocumentoPdf documento_de_saida() {
-  const std::string corpo[] = {"<< /Type /Pages /Kids [] /Count 0 >>",
-                               "<< /Type /Catalog /Pages 1 0 R >>"};
-  std::string pdf = "%PDF-1.7\n";
-  std::vector<std::size_t> posicoes;
-  for (std::size_t i = 0; i < 2; ++i) {
-    posicoes.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + corpo[i] + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 3\n0000000000 65535 f \n";
-  for (auto p : posicoes) {
-    char linha[24];
-    std::snprintf(linha, sizeof linha, "%010zu 00000 n \n", p);
-    pdf += linha;
-  }
-  pdf += "trailer\n<< /Size 3 /Root 2 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return pdf::carregar_pdf_de_bytes(std::move(pdf), "exportacao").valor();
+  return pdf::carregar_pdf_de_bytes(pdf::pdf_de_objetos({"<< /Type /Pages /Kids [] /Count 0 >>",
+                                                         "<< /Type /Catalog /Pages 1 0 R >>"},
+                                                        "/Root 2 0 R"),
+                                    "exportacao")
+      .valor();
 }
 
 // The input files: the base first, then each external file once, paths compared as paths.

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "pdf/leitura_objetos.hpp"
 #include "pdf_export/caixa_visivel.hpp"
 #include "platform/ficheiros.hpp"
 
@@ -14,11 +15,6 @@ namespace {
 using Objeto = QPDFObjectHandle;
 
 constexpr const char* kHerdados[] = {"/Resources", "/MediaBox", "/CropBox", "/Rotate"};
-
-std::string nao_dicionario(Objeto o) {
-  return "object " + o.getObjGen().unparse(' ') + " R is not a dictionary (" + o.getTypeName() +
-         ")";
-}
 
 // Structural equality: two objects that read the same, references by their ids.
 bool iguais(Objeto a, Objeto b) {
@@ -45,8 +41,7 @@ Resultado<double> lado_a4(Objeto caixa, int a, int b) {
 Resultado<std::pair<double, double>> medidas_mediabox(Objeto pagina) {
   if (!pagina.hasKey("/MediaBox")) return falha("dictionary has no key /MediaBox");
   auto caixa = pagina.getKey("/MediaBox");
-  if (!caixa.isArray())
-    return falha(std::string("object is not an array (") + caixa.getTypeName() + ")");
+  if (!caixa.isArray()) return falha(pdf::erro_tipo("array", caixa));
   if (caixa.getArrayNItems() != 4) return falha("MediaBox inválida");
   auto largura = lado_a4(caixa, 0, 2);
   if (!largura) return largura.erro_como_valor();
@@ -80,7 +75,7 @@ Resultado<void> herdar_atributos(Objeto pagina) {
     std::set<QPDFObjGen> vistos{pagina.getObjGen()};
     for (Objeto no = pagina.getKey("/Parent");
          no.isIndirect() && vistos.insert(no.getObjGen()).second; no = no.getKey("/Parent")) {
-      if (!no.isDictionary()) return falha(nao_dicionario(no));
+      if (!no.isDictionary()) return falha(pdf::erro_tipo("dictionary", no));
       if (no.hasKey(chave)) {
         auto valor = no.getKey(chave);
         pagina.replaceKey(chave, valor.isIndirect() ? valor : valor.shallowCopy());
@@ -134,7 +129,7 @@ Resultado<FicheiroImportado> preparar_ficheiro(FicheiroImportado f, bool eh_base
   f.paginas = q.getAllPages();
   if (f.paginas.empty()) return falha("O PDF " + caminho + " não contém páginas");
   for (auto& pagina : f.paginas) {
-    if (!pagina.isDictionary()) return falha(nao_dicionario(pagina));
+    if (!pagina.isDictionary()) return falha(pdf::erro_tipo("dictionary", pagina));
     auto herdado = herdar_atributos(pagina);
     if (!herdado) return herdado.erro_como_valor();
     if (eh_base) {
@@ -159,7 +154,7 @@ Resultado<void> fundir_conteudo_opcional(QPDF& documento, Objeto propriedades,
   if (propriedades.hasKey("/OCGs")) {
     auto grupos = propriedades.getKey("/OCGs");
     if (grupos.isIndirect() && !grupos.isArray()) {
-      return falha("object " + grupos.getObjGen().unparse(' ') + " R is not an array");
+      return falha(pdf::erro_tipo("array", grupos));
     }
     if (!grupos.isArray()) return falha("OCGs inválido no PDF externo");
     for (auto& grupo : grupos.getArrayAsVector()) acrescentar_sem_repetir(ocgs, grupo);

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "comum/numeros.hpp"
+#include "pdf/leitura_objetos.hpp"
 #include "pdf/objetos_novos.hpp"
 #include "pdf/texto_pdf.hpp"
 #include "pdf_export/caixa_visivel.hpp"
@@ -154,7 +155,7 @@ Resultado<void> criar_ligacoes_indice(QPDF& documento, const std::vector<Ligacao
 
       auto pagina = documento.getObjectByObjGen(origem);
       if (!pagina.isDictionary()) {
-        return falha("object " + origem.unparse(' ') + " R is not a dictionary");
+        return falha(pdf::erro_tipo("dictionary", pagina));
       }
       std::vector<Objeto> elementos;
       // A reference that leads nowhere reads as null, the same as no Annots at all.

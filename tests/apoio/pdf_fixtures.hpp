@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "apoio/ficheiros_teste.hpp"
+#include "pdf/pdf_de_objetos.hpp"
 
 namespace zavel::teste {
 
-// A classic PDF whose object n (from 1) has the body objetos[n-1], with a correct
-// cross-reference table; `trailer` holds the trailer's keys (Size is added).
-std::string pdf_de_objetos(const std::vector<std::string>& objetos, const std::string& trailer);
+using pdf::pdf_de_objetos;
 
 // A valid document with `paginas` empty A4 pages.
 std::string pdf_simples(int paginas = 1);

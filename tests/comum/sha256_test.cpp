@@ -2,17 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "comum/hex.hpp"
+
 namespace zavel {
 namespace {
 
 std::string hex(const DigestSha256& d) {
-  static constexpr char k[] = "0123456789abcdef";
-  std::string s;
-  for (auto b : d) {
-    s += k[b >> 4];
-    s += k[b & 15];
-  }
-  return s;
+  return codificar_hex(std::string_view(reinterpret_cast<const char*>(d.data()), d.size()));
 }
 
 TEST(Sha256, ValoresConhecidosEIncremental) {

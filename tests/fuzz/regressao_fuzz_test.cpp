@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "alvos/alvos.hpp"
+#include "apoio/ficheiros_teste.hpp"
 
 namespace zavel::fuzz {
 namespace {
@@ -25,11 +26,6 @@ std::vector<fs::path> ficheiros(const fs::path& pasta) {
   return caminhos;
 }
 
-std::string ler(const fs::path& caminho) {
-  std::ifstream f(caminho, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
-
 class RegressaoFuzz : public testing::TestWithParam<Alvo> {};
 
 // Each entry returns for every input that once crashed, hung or exhausted it, and for every
@@ -44,7 +40,7 @@ TEST_P(RegressaoFuzz, CasosGuardadosESementes) {
   casos.insert(casos.end(), sementes.begin(), sementes.end());
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.string());
-    alvo.executar(ler(caso));
+    alvo.executar(zavel::teste::ler_ficheiro(caso));
   }
 }
 

@@ -59,8 +59,8 @@ TEST(CaixaVisivel, RotacaoECaixaDaPagina) {
       {"<< /MediaBox [0 0 5 0 R 842] >>", "Coordenada numérica inválida no PDF", {}},
       {"<< /Type /Page >>", "dictionary has no key /MediaBox", {}},
       {"<< /MediaBox 9 0 R >>", "dictionary has no key /MediaBox", {}},
-      {"<< /MediaBox 6 0 R >>", "object 6 0 R is not an array (integer)", {}},
-      {"[1 2 3 4]", "object 4 0 R is not a dictionary (array)", {}},
+      {"<< /MediaBox 6 0 R >>", "operation for array attempted on object of type integer", {}},
+      {"[1 2 3 4]", "operation for dictionary attempted on object of type array", {}},
   };
   for (const auto& c : casos) {
     auto doc =

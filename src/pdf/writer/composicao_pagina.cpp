@@ -3,6 +3,7 @@
 #include <exception>
 #include <random>
 
+#include "comum/hex.hpp"
 #include "comum/numeros.hpp"
 #include "pdf/objetos_novos.hpp"
 #include "pdf/texto_pdf.hpp"
@@ -20,16 +21,6 @@ QPDFObjectHandle nome(const char* n) {
 
 QPDFObjectHandle vazio() {
   return QPDFObjectHandle::newString("");
-}
-
-std::string hex(const std::string& bytes) {
-  static constexpr char kDigitos[] = "0123456789ABCDEF";
-  std::string saida;
-  for (unsigned char c : bytes) {
-    saida += kDigitos[c >> 4];
-    saida += kDigitos[c & 0xF];
-  }
-  return saida;
 }
 
 // 32 capital letters from A to J.
@@ -109,7 +100,7 @@ std::string conteudo_pagina(const std::vector<OperacaoPagina>& operacoes,
     } else if (const auto* p = std::get_if<PosicionarTexto>(&op)) {
       saida += formatar_decimal(p->x_pt) + ' ' + formatar_decimal(p->y_pt) + " Td\n";
     } else if (const auto* t = std::get_if<MostrarTexto>(&op)) {
-      saida += '<' + hex(codificar_texto(fonte, t->texto)) + "> Tj\n";
+      saida += '<' + codificar_hex(codificar_texto(fonte, t->texto), true) + "> Tj\n";
     } else {
       saida += "ET\n";
     }

@@ -1,0 +1,30 @@
+#include "pdf/leitura_objetos.hpp"
+
+#include <charconv>
+
+namespace zavel::pdf {
+
+std::string erro_tipo(std::string_view esperado, QPDFObjectHandle objeto) {
+  return "operation for " + std::string(esperado) + " attempted on object of type " +
+         objeto.getTypeName();
+}
+
+Resultado<QPDFObjectHandle> ler_dicionario(QPDFObjectHandle objeto) {
+  if (!objeto.isDictionary()) return falha(erro_tipo("dictionary", objeto));
+  return objeto;
+}
+
+Resultado<float> ler_numero_float(QPDFObjectHandle objeto) {
+  if (objeto.isInteger()) return static_cast<float>(objeto.getIntValue());
+  if (!objeto.isReal()) return falha(erro_tipo("number", objeto));
+  std::string texto = objeto.getRealValue();
+  if (!texto.empty() && texto.front() == '+') texto.erase(0, 1);
+  float valor = 0;
+  const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), valor);
+  if (erro != std::errc() || fim != texto.data() + texto.size()) {
+    return static_cast<float>(objeto.getNumericValue());
+  }
+  return valor;
+}
+
+}  // namespace zavel::pdf
