@@ -30,9 +30,9 @@ def comando_da_janela_principal_e_respondido(ctx):
 
 @caso
 def comando_de_origem_fora_da_tabela_e_recusado(ctx):
-    ctx.iniciar(endereco=ctx.pagina("/comando.html?relatorio=fora", host="127.0.0.1"))
+    p = ctx.iniciar(endereco=ctx.pagina("/comando.html?relatorio=fora", host="127.0.0.1"))
     r = ctx.relatorio("fora")
-    verificar(r is not None, "no report")
+    verificar(r is not None, f"no report (program: {p.popen.poll()})")
     verificar(r["origem"] == "http://127.0.0.1:8080", f"origin: {r}")
     verificar(not r["ok"] and r["erro"] == TEXTO_RECUSADO, f"answer: {r}")
 
