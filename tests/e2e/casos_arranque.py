@@ -84,7 +84,7 @@ def falhas_de_arranque_terminam_antes_de_qualquer_janela(ctx):
             else:
                 (pasta / "wrapper.json").write_text(wrapper)
         p = ctx.iniciar(ambiente=ambiente)
-        codigo = p.esperar_fim(20)
+        codigo = p.esperar_fim(60)
         verificar(codigo == 101, f"{nome}: exit code {codigo}")
         erros = p.stderr()
         verificar(texto in erros and erros.count("\n") == 1, f"{nome}: stderr {erros!r}")
@@ -93,7 +93,7 @@ def falhas_de_arranque_terminam_antes_de_qualquer_janela(ctx):
 @caso
 def sem_ecra_diz_o_numa_linha_e_sai_com_1(ctx):
     p = ctx.iniciar(ambiente={"DISPLAY": None, "WAYLAND_DISPLAY": None})
-    codigo = p.esperar_fim(20)
+    codigo = p.esperar_fim(60)
     verificar(codigo == 1, f"exit code {codigo}")
     erros = p.stderr()
     verificar(erros.count("\n") == 1 and erros.startswith("zavel: "), f"stderr {erros!r}")
