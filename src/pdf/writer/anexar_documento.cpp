@@ -26,9 +26,10 @@ Mapa mover_objetos(QPDF& origem, QPDF& destino) {
   auto objetos = origem.getAllObjects();
   for (auto& objeto : objetos) {
     if (contentor_de_ficheiro(objeto)) continue;
-    novos[objeto.getObjGen()] = objeto.isStream()
-                                    ? destino.newStream()
-                                    : destino.makeIndirectObject(QPDFObjectHandle::newNull());
+    // Not an indirect null as the number's holder: qpdf leaves out a dictionary key whose
+    // value is null, so a reference copied before its object is filled in would be lost.
+    novos[objeto.getObjGen()] =
+        objeto.isStream() ? destino.newStream() : QPDFObjectHandle::newReserved(&destino);
   }
   auto referencia = [&](QPDFObjectHandle r) {
     auto novo = novos.find(r.getObjGen());
@@ -39,8 +40,7 @@ Mapa mover_objetos(QPDF& origem, QPDF& destino) {
     if (novo == novos.end()) continue;
     if (!objeto.isStream()) {
       // The object's own value (a direct copy of its top level), not a reference to it.
-      destino.replaceObject(novo->second.getObjGen(),
-                            copiar_valor(objeto.shallowCopy(), referencia));
+      destino.replaceReserved(novo->second, copiar_valor(objeto.shallowCopy(), referencia));
       continue;
     }
     auto dict = objeto.getDict();
