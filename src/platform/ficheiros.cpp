@@ -21,17 +21,17 @@ int falha_injetada(OperacaoFicheiro operacao) {
   return gancho ? gancho(operacao) : 0;
 }
 
-// strerror is not thread-safe and saves run side by side: use the reentrant GNU form.
-Erro erro_do_sistema(int codigo) {
-  char espaco[256];
-  return falha(::strerror_r(codigo, espaco, sizeof espaco));
-}
-
 // Large enough that the system call cost is negligible, small enough to let a fault
 // injected between two writes leave a partial file.
 constexpr std::size_t kBlocoEscrita = std::size_t{1} << 20;
 
 }  // namespace
+
+// strerror is not thread-safe and saves run side by side: use the reentrant GNU form.
+Erro erro_do_sistema(int codigo) {
+  char espaco[256];
+  return falha(::strerror_r(codigo, espaco, sizeof espaco));
+}
 
 FicheiroAberto::~FicheiroAberto() {
   if (descritor_ >= 0) ::close(descritor_);

@@ -12,6 +12,9 @@
 
 namespace zavel::platform {
 
+// The system's text for an errno value.
+Erro erro_do_sistema(int codigo);
+
 // An open file descriptor, closed when the object goes out of scope (errors of that close
 // are lost: call fechar to see them).
 class FicheiroAberto {

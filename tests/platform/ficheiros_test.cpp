@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "apoio/ficheiros_teste.hpp"
+#include "platform/gravacao_substituicao.hpp"
 
 namespace zavel::platform {
 namespace {
@@ -48,6 +49,25 @@ TEST(Ficheiros, LerFicheiroInteiroSoDeFicheirosRegulares) {
   // A FIFO with no writer must be refused at once, not waited on.
   ASSERT_EQ(::mkfifo((pasta / "fifo").c_str(), 0600), 0);
   EXPECT_EQ(ler_ficheiro_inteiro(pasta / "fifo").erro(), "Invalid argument");
+}
+
+TEST(Ficheiros, GravarSubstituindoGuardaAsPermissoesENaoDeixaTemporarios) {
+  teste::PastaTemporaria pasta;
+  const auto destino = pasta / "destino";
+  teste::escrever_ficheiro(destino, "antigo");
+  ::chmod(destino.c_str(), 0640);
+  ASSERT_TRUE(gravar_ficheiro_substituindo(destino, "novo").ok());
+  EXPECT_EQ(teste::ler_ficheiro(destino), "novo");
+  struct stat info {};
+  ASSERT_EQ(::stat(destino.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(teste::nomes_em(pasta.caminho()), std::vector<std::string>{"destino"});
+
+  EXPECT_EQ(gravar_ficheiro_substituindo("", "x").erro(), "No such file or directory");
+  EXPECT_EQ(gravar_ficheiro_substituindo(pasta.caminho(), "x").erro(), "Is a directory");
+  EXPECT_EQ(gravar_ficheiro_substituindo(pasta / "falta" / "f", "x").erro(),
+            "No such file or directory");
+  EXPECT_EQ(teste::nomes_em(pasta.caminho()), std::vector<std::string>{"destino"});
 }
 
 }  // namespace

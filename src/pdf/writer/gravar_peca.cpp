@@ -1,17 +1,13 @@
 #include "pdf/writer/gravar_peca.hpp"
 
-#include <fcntl.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "comum/utf8.hpp"
 #include "pdf/writer/folhas_peca.hpp"
 #include "pdf/writer/gerar_pdf_peca.hpp"
-#include "platform/ficheiros.hpp"
+#include "platform/gravacao_substituicao.hpp"
 
 namespace zavel::pdf {
 namespace {
@@ -61,16 +57,6 @@ Resultado<void> validar_peca(const ExportarPecaPayload& peca) {
   return {};
 }
 
-// Creates the file or truncates it, then writes everything.
-Resultado<void> escrever_ficheiro(const std::string& caminho, const std::string& bytes) {
-  const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return falha(std::strerror(errno));
-  platform::FicheiroAberto ficheiro(fd);
-  auto escrito = platform::escrever_tudo(ficheiro, bytes);
-  if (!escrito) return escrito;
-  return platform::fechar_ficheiro(std::move(ficheiro));
-}
-
 bool caractere_de_nome(char32_t c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
 }
@@ -88,7 +74,8 @@ Resultado<std::string> gravar_peca_pdf(ExportarPecaPayload peca) {
   auto bytes = gerar_pdf_peca(peca);
   if (!bytes) return bytes.erro_como_valor();
   const std::string& destino = *peca.destino;
-  if (auto escrito = escrever_ficheiro(destino, *bytes); !escrito) {
+  // Through a temporary beside it: a failed write leaves an existing file as it was.
+  if (auto escrito = platform::gravar_ficheiro_substituindo(destino, *bytes); !escrito) {
     return falha("Não foi possível gravar " + destino + ": " + escrito.erro());
   }
   return destino;
