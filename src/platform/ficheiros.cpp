@@ -111,6 +111,13 @@ Resultado<void> fechar_ficheiro(FicheiroAberto ficheiro) {
 Resultado<void> substituir_ficheiro(const std::filesystem::path& origem,
                                     const std::filesystem::path& destino) {
   if (int e = falha_injetada(OperacaoFicheiro::renomear)) return erro_do_sistema(e);
+  // rename(2) looks only at the folder's permissions: a file that nobody may write says
+  // "do not overwrite", so it is kept (the mode bits, not access(), which root always passes).
+  struct stat atual {};
+  if (::stat(destino.c_str(), &atual) == 0 && S_ISREG(atual.st_mode) &&
+      (atual.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    return erro_do_sistema(EACCES);
+  }
   if (::rename(origem.c_str(), destino.c_str()) != 0) return erro_do_sistema(errno);
   // The new name is only durable once the folder that holds it is on disk.
   return sincronizar_pasta(destino.parent_path());

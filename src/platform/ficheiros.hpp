@@ -48,7 +48,8 @@ Resultado<void> fechar_ficheiro(FicheiroAberto ficheiro);
 
 // Moves `origem` over `destino` in one step (rename: a reader sees the old file or the new
 // one, never a mix), then makes the move durable by syncing the destination's folder. Both
-// must be in the same file system. A destination that is a folder is not replaced.
+// must be in the same file system. A destination that is a folder is not replaced, nor a
+// read-only file (no write bit at all): both are refused and left as they were.
 Resultado<void> substituir_ficheiro(const std::filesystem::path& origem,
                                     const std::filesystem::path& destino);
 

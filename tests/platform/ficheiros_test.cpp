@@ -70,5 +70,35 @@ TEST(Ficheiros, GravarSubstituindoGuardaAsPermissoesENaoDeixaTemporarios) {
   EXPECT_EQ(teste::nomes_em(pasta.caminho()), std::vector<std::string>{"destino"});
 }
 
+TEST(Ficheiros, DestinoSoDeLeituraNaoESubstituido) {
+  teste::PastaTemporaria pasta;
+  const auto destino = pasta / "destino";
+  const auto novo = pasta / "novo";
+  // Any write bit lets the file be replaced; none at all keeps it, even for root.
+  const std::pair<mode_t, bool> casos[] = {{0444, false}, {0400, false}, {0, false},
+                                           {0644, true},  {0200, true},  {0464, true}};
+  for (const auto& [modo, substitui] : casos) {
+    SCOPED_TRACE(modo);
+    std::filesystem::remove(destino);
+    teste::escrever_ficheiro(destino, "antigo");
+    ::chmod(destino.c_str(), modo);
+    teste::escrever_ficheiro(novo, "novo");
+    auto r = substituir_ficheiro(novo, destino);
+    EXPECT_EQ(r.ok(), substitui);
+    if (!substitui) {
+      EXPECT_EQ(r.erro(), "Permission denied");
+    }
+    ::chmod(destino.c_str(), 0644);
+    EXPECT_EQ(teste::ler_ficheiro(destino), substitui ? "novo" : "antigo");
+    std::filesystem::remove(novo);
+  }
+  // Through the temporary write too, which leaves nothing behind.
+  teste::escrever_ficheiro(destino, "antigo");
+  ::chmod(destino.c_str(), 0444);
+  EXPECT_EQ(gravar_ficheiro_substituindo(destino, "novo").erro(), "Permission denied");
+  EXPECT_EQ(teste::ler_ficheiro(destino), "antigo");
+  EXPECT_EQ(teste::nomes_em(pasta.caminho()), std::vector<std::string>{"destino"});
+}
+
 }  // namespace
 }  // namespace zavel::platform

@@ -218,5 +218,16 @@ TEST_F(GravacaoSeguraPeca, ProcessoMortoDeixaOAntigoOuONovoCompleto) {
   EXPECT_EQ(antigos + novos, 16);
 }
 
+TEST_F(GravacaoSeguraPeca, DestinoSoDeLeituraFicaComoEstava) {
+  ::chmod(destino_.c_str(), 0444);
+  auto peca = peca_com({folha_texto({{"novo", 20, 30}})});
+  peca.destino = destino_.string();
+  auto r = gravar_peca_pdf(peca);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.erro(), "Não foi possível gravar " + destino_.string() + ": Permission denied");
+  EXPECT_EQ(ler_ficheiro(destino_), kAnterior);
+  EXPECT_EQ(nomes_em(pasta_.caminho()), std::vector<std::string>{"peca.pdf"});
+}
+
 }  // namespace
 }  // namespace zavel::pdf
