@@ -100,5 +100,19 @@ TEST(Ficheiros, DestinoSoDeLeituraNaoESubstituido) {
   EXPECT_EQ(teste::nomes_em(pasta.caminho()), std::vector<std::string>{"destino"});
 }
 
+TEST(Ficheiros, CaminhoComNuloNuncaChegaAoSistema) {
+  teste::PastaTemporaria pasta;
+  const auto existente = pasta / "existente";
+  teste::escrever_ficheiro(existente, "x");
+  const std::filesystem::path cortado = existente.string() + std::string("\0outro", 6);
+  EXPECT_EQ(ler_ficheiro_inteiro(cortado).erro(), "Invalid argument");
+  EXPECT_EQ(criar_ficheiro_exclusivo(pasta / std::string("novo\0", 5)).erro(), "Invalid argument");
+  EXPECT_EQ(remover_ficheiro(cortado).erro(), "Invalid argument");
+  EXPECT_EQ(gravar_ficheiro_substituindo(cortado, "y").erro(), "Invalid argument");
+  EXPECT_EQ(criar_pastas(pasta / std::string("sub\0x", 5)).erro(), "Invalid argument");
+  EXPECT_EQ(teste::nomes_em(pasta.caminho()), std::vector<std::string>{"existente"});
+  EXPECT_EQ(teste::ler_ficheiro(existente), "x");
+}
+
 }  // namespace
 }  // namespace zavel::platform

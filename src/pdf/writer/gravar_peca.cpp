@@ -1,12 +1,11 @@
 #include "pdf/writer/gravar_peca.hpp"
 
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
 #include "comum/utf8.hpp"
 #include "pdf/writer/folhas_peca.hpp"
 #include "pdf/writer/gerar_pdf_peca.hpp"
+#include "platform/ficheiros.hpp"
 #include "platform/gravacao_substituicao.hpp"
 
 namespace zavel::pdf {
@@ -57,6 +56,10 @@ Resultado<void> validar_peca(const ExportarPecaPayload& peca) {
   return {};
 }
 
+std::string erro_gravar(const std::string& destino, const std::string& erro) {
+  return "Não foi possível gravar " + destino + ": " + erro;
+}
+
 bool caractere_de_nome(char32_t c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
 }
@@ -71,12 +74,16 @@ std::string juntar_caminho(const std::string& pasta, const std::string& nome) {
 
 Resultado<std::string> gravar_peca_pdf(ExportarPecaPayload peca) {
   if (auto valida = validar_peca(peca); !valida) return valida.erro_como_valor();
+  const std::string& destino = *peca.destino;
+  // A destination that cannot be written is known before the piece costs anything.
+  if (auto valido = platform::caminho_utilizavel(destino); !valido) {
+    return falha(erro_gravar(destino, valido.erro()));
+  }
   auto bytes = gerar_pdf_peca(peca);
   if (!bytes) return bytes.erro_como_valor();
-  const std::string& destino = *peca.destino;
   // Through a temporary beside it: a failed write leaves an existing file as it was.
   if (auto escrito = platform::gravar_ficheiro_substituindo(destino, *bytes); !escrito) {
-    return falha("Não foi possível gravar " + destino + ": " + escrito.erro());
+    return falha(erro_gravar(destino, escrito.erro()));
   }
   return destino;
 }
@@ -98,9 +105,7 @@ std::string nome_ficheiro_peca(const std::string& titulo, std::size_t n) {
 Resultado<std::vector<std::string>> gravar_lote_pecas(std::vector<ExportarPecaPayload> pecas,
                                                       const std::string& pasta_destino) {
   if (pecas.empty()) return falha("O lote não contém peças para exportar");
-  std::error_code erro;
-  std::filesystem::create_directories(pasta_destino, erro);
-  if (erro) return falha(erro.message());
+  if (auto criada = platform::criar_pastas(pasta_destino); !criada) return criada.erro_como_valor();
   std::vector<std::string> escritos;
   for (std::size_t n = 1; n <= pecas.size(); ++n) {
     auto& peca = pecas[n - 1];
