@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "comum/utf8.hpp"
+#include "pdf/texto_pdf.hpp"
 #include "pdf/writer/folhas_peca.hpp"
 #include "pdf/writer/gerar_pdf_peca.hpp"
 #include "platform/ficheiros.hpp"
@@ -15,19 +16,32 @@ bool positivo_finito(double v) {
   return std::isfinite(v) && v > 0;
 }
 
-// Finite millimetres can still leave the single-precision points of the page (a huge size,
-// or a tiny sheet whose scale overflows): no "inf" or "NaN" may reach a content stream.
-bool colocacao_finita(const FolhaPayload& folha) {
+// Finite millimetres can still leave what a PDF number may hold (a huge position or size, or
+// a tiny sheet whose scale overflows): a float that large is written as an integer, and PDF
+// integers stop at 2^31 - 1. Infinities and NaN fail the same test.
+bool numero_pdf(float valor) {
+  return std::fabs(valor) < 2147483648.0f;
+}
+
+bool colocacao_representavel(const FolhaPayload& folha) {
   for (const auto& op : operacoes_folha_texto(folha)) {
-    if (const auto* f = std::get_if<SelecionarFonte>(&op); f && !std::isfinite(f->tamanho_pt)) {
+    if (const auto* f = std::get_if<SelecionarFonte>(&op); f && !numero_pdf(f->tamanho_pt)) {
       return false;
     }
     if (const auto* p = std::get_if<PosicionarTexto>(&op);
-        p && (!std::isfinite(p->x_pt) || !std::isfinite(p->y_pt))) {
+        p && (!numero_pdf(p->x_pt) || !numero_pdf(p->y_pt))) {
       return false;
     }
   }
   return true;
+}
+
+// A PDF string holds at most 32,767 bytes; the title becomes one in the information
+// dictionary, an index item's title in its outline item.
+constexpr std::size_t kMaximoBytesTexto = 32767;
+
+bool texto_pdf_cabe(std::string_view texto) {
+  return bytes_texto_pdf(texto).size() <= kMaximoBytesTexto;
 }
 
 Resultado<void> validar_peca(const ExportarPecaPayload& peca) {
@@ -48,11 +62,17 @@ Resultado<void> validar_peca(const ExportarPecaPayload& peca) {
         return falha("Posição ou tamanho de texto inválido na folha " + numero);
       }
     }
-    if (!colocacao_finita(folha)) {
+    if (!colocacao_representavel(folha)) {
       return falha("Posição ou tamanho de texto inválido na folha " + numero);
     }
   }
   if (!peca.destino) return falha("O destino do PDF não foi indicado");
+  if (!texto_pdf_cabe(peca.titulo)) return falha("O título do documento é demasiado longo");
+  for (std::size_t k = 1; k <= peca.indice.size(); ++k) {
+    if (!texto_pdf_cabe(peca.indice[k - 1].titulo)) {
+      return falha("O título do item " + std::to_string(k) + " do índice é demasiado longo");
+    }
+  }
   return {};
 }
 
