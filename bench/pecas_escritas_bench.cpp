@@ -1,15 +1,23 @@
-// Builds a written piece and compares its text pages, in the same run, with the same pages
-// made by ReportLab (Debian's python3-reportlab) in the same TrueType font.
+// Builds written pieces and compares them, in the same run, with the same pages made by
+// ReportLab (Debian's python3-reportlab) in the same TrueType font.
 //
 //   pecas_escritas_bench [--folhas N] [--textos N] [--saida PASTA]
 //   pecas_escritas_bench payload.json
 //
-// Without a payload: a piece of N A4 text sheets (500) of N texts each (40) plus external
-// sheets whose pages are stamped with their numbers; then the text sheets alone, and the
-// same pages from ReportLab. Prints time, size and peak memory of each, and the ratios.
+// Without a payload:
+// - growth: pieces of N and 4N text sheets (N = 1,000) of 5 texts each, each built in its own
+//   process; prints time(4N) / time(N), which a cost linear in the sheets keeps near 4, and
+//   the peak memory of the larger piece against its output's size;
+// - equal work against ReportLab: N sheets of N texts (--folhas, --textos; 500 x 40), where
+//   the piece reads its font and embeds a subset for every text sheet, as ReportLab does when
+//   each sheet is its own document, the sheets then merged into one file (pikepdf); prints
+//   both times, both peak memories and the ratio;
+// - a piece of text sheets plus stamped external sheets, for the whole builder.
 // With a payload file: builds that piece through the command body and prints its answer.
 
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -110,23 +118,64 @@ Medida construir(const zavel::pdf::ExportarPecaPayload& p, const fs::path& saida
   return {s, pdf->size()};
 }
 
+// The build in a child process of its own, so that its peak memory is its alone.
+struct MedidaProcesso {
+  Medida medida;
+  double memoria_mib = 0;
+};
+
+MedidaProcesso construir_em_processo(const zavel::pdf::ExportarPecaPayload& p,
+                                     const fs::path& saida) {
+  int tubo[2];
+  if (::pipe(tubo) != 0) std::exit(1);
+  const pid_t filho = ::fork();
+  if (filho == 0) {
+    ::close(tubo[0]);
+    const auto m = construir(p, saida);
+    const std::string linha = std::to_string(m.segundos) + " " + std::to_string(m.bytes);
+    (void)!::write(tubo[1], linha.data(), linha.size());
+    ::_exit(0);
+  }
+  ::close(tubo[1]);
+  std::string linha;
+  char bloco[128];
+  for (ssize_t n; (n = ::read(tubo[0], bloco, sizeof bloco)) > 0;) linha.append(bloco, n);
+  ::close(tubo[0]);
+  int estado = 0;
+  rusage uso{};
+  ::wait4(filho, &estado, 0, &uso);
+  MedidaProcesso r;
+  std::istringstream(linha) >> r.medida.segundos >> r.medida.bytes;
+  r.memoria_mib = static_cast<double>(uso.ru_maxrss) / 1024.0;
+  return r;
+}
+
 constexpr char kReportLab[] = R"PY(
-import resource, sys, time
+import io, resource, sys, time
+import pikepdf
 from reportlab.pdfgen import canvas
 from reportlab.pdfbase import pdfmetrics
 from reportlab.pdfbase.ttfonts import TTFont
 fonte, saida, folhas, textos = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
 mm = 2.834646
 inicio = time.perf_counter()
-pdfmetrics.registerFont(TTFont('DejaVu', fonte))
-c = canvas.Canvas(saida, pagesize=(210 * mm, 297 * mm))
+final = pikepdf.Pdf.new()
+fontes = []
 for f in range(folhas):
+    # Each sheet its own document: the font read again and its own subset embedded.
+    pdfmetrics.registerFont(TTFont('DejaVu', fonte))
+    b = io.BytesIO()
+    c = canvas.Canvas(b, pagesize=(210 * mm, 297 * mm))
     for t in range(textos):
         c.setFont('DejaVu', 11)
         c.drawString(20 * mm, (297 - (20 + 6.5 * t)) * mm,
                      'Folha %d, linha %d: requerimento de ação — prazo de contestação e citação' % (f + 1, t + 1))
     c.showPage()
-c.save()
+    c.save()
+    folha = pikepdf.Pdf.open(io.BytesIO(b.getvalue()))
+    fontes.append(folha)
+    final.pages.extend(folha.pages)
+final.save(saida)
 print(time.perf_counter() - inicio, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024.0)
 )PY";
 
@@ -219,27 +268,47 @@ int main(int argc, char** argv) {
     externos.push_back(caminho.string());
   }
 
-  const auto completa =
-      construir(peca(folhas, textos, externos, perfil.string()), pasta / "peca.pdf");
-  std::printf(
-      "peça: %d folhas de texto x %d textos + %zu externos de 20 páginas carimbadas: "
-      "%.3f s, %.2f MiB, memória máxima %.1f MiB\n",
-      folhas, textos, externos.size(), completa.segundos, completa.bytes / 1048576.0,
-      memoria_maxima_mib());
-  const auto so_texto = construir(peca(folhas, textos, {}, perfil.string()), pasta / "texto.pdf");
-  std::printf("só as folhas de texto: %.3f s, %.2f MiB\n", so_texto.segundos,
-              so_texto.bytes / 1048576.0);
+  // Growth with the number of sheets.
+  constexpr int kFolhasCrescimento = 1000;
+  const auto menor = construir_em_processo(peca(kFolhasCrescimento, 5, {}, perfil.string()),
+                                           pasta / "crescimento1.pdf");
+  const auto maior = construir_em_processo(peca(4 * kFolhasCrescimento, 5, {}, perfil.string()),
+                                           pasta / "crescimento4.pdf");
+  const double saida_mib = maior.medida.bytes / 1048576.0;
+  std::printf("%d folhas: %.3f s, %.2f MiB, memória máxima %.1f MiB\n", kFolhasCrescimento,
+              menor.medida.segundos, menor.medida.bytes / 1048576.0, menor.memoria_mib);
+  std::printf("%d folhas: %.3f s, %.2f MiB, memória máxima %.1f MiB\n", 4 * kFolhasCrescimento,
+              maior.medida.segundos, saida_mib, maior.memoria_mib);
+  std::printf("razão tempo(%d)/tempo(%d): %.2f (alvo <= 4.5)\n", 4 * kFolhasCrescimento,
+              kFolhasCrescimento, maior.medida.segundos / menor.medida.segundos);
+  std::printf("memória máxima de %d folhas - tamanho da saída: %.1f MiB (alvo <= 100)\n",
+              4 * kFolhasCrescimento, maior.memoria_mib - saida_mib);
 
+  // Equal work against ReportLab.
+  const auto so_texto =
+      construir_em_processo(peca(folhas, textos, {}, perfil.string()), pasta / "texto.pdf");
+  std::printf("zavel, %d folhas de texto x %d textos: %.3f s, %.2f MiB, memória máxima %.1f MiB\n",
+              folhas, textos, so_texto.medida.segundos, so_texto.medida.bytes / 1048576.0,
+              so_texto.memoria_mib);
   const auto rl = reportlab(pasta, folhas, textos);
   if (rl.ok) {
     std::printf(
-        "ReportLab, as mesmas páginas: %.3f s (processo %.3f s), %.2f MiB, memória máxima "
-        "%.1f MiB\n",
+        "ReportLab, as mesmas páginas, uma fonte por folha: %.3f s (processo %.3f s), %.2f MiB, "
+        "memória máxima %.1f MiB\n",
         rl.segundos, rl.segundos_processo, rl.bytes / 1048576.0, rl.memoria_mib);
-    std::printf("razão zavel/ReportLab: tempo %.2f, tamanho %.2f\n",
-                so_texto.segundos / rl.segundos,
-                static_cast<double>(so_texto.bytes) / static_cast<double>(rl.bytes));
+    std::printf("razão zavel/ReportLab: tempo %.2f, tamanho %.2f, memória máxima %.2f\n",
+                so_texto.medida.segundos / rl.segundos,
+                static_cast<double>(so_texto.medida.bytes) / static_cast<double>(rl.bytes),
+                so_texto.memoria_mib / rl.memoria_mib);
   }
+
+  const auto completa =
+      construir_em_processo(peca(folhas, textos, externos, perfil.string()), pasta / "peca.pdf");
+  std::printf(
+      "peça completa: %d folhas de texto x %d textos + %zu externos de 20 páginas carimbadas: "
+      "%.3f s, %.2f MiB, memória máxima %.1f MiB\n",
+      folhas, textos, externos.size(), completa.medida.segundos, completa.medida.bytes / 1048576.0,
+      completa.memoria_mib);
   if (!pasta_saida) fs::remove_all(pasta);
   return 0;
 }

@@ -14,6 +14,7 @@ PACKAGES=(
   poppler-utils libxml2-utils
   fonts-dejavu-core fonts-liberation2 colord-data
   python3-reportlab
+  python3-pikepdf python3-lxml python3-fonttools poppler-data
   ghostscript
   libwebkit2gtk-4.1-dev libgtk-3-dev libglib2.0-bin
   xvfb xauth xdotool openbox xclip python3-xlib imagemagick

@@ -7,6 +7,7 @@
 
 #include "comum/contadores.hpp"
 #include "comum/relogio.hpp"
+#include "comum/utf8.hpp"
 #include "pdf/objetos_novos.hpp"
 #include "pdf/texto_pdf.hpp"
 
@@ -50,13 +51,28 @@ std::array<std::string, 2> identificadores(std::uint64_t ns, std::uint64_t conta
   return {primeiro, segundo};
 }
 
+// XML 1.0's Char production: controls other than tab, line feed and carriage return, and
+// the two noncharacters FFFE and FFFF, are not allowed in a document at all.
+bool caractere_xml(char32_t c) {
+  if (c < 0x20) return c == 0x09 || c == 0x0A || c == 0x0D;
+  return c != 0xFFFE && c != 0xFFFF;
+}
+
 }  // namespace
 
 std::string escapar_xml(std::string_view texto) {
   std::string saida;
   saida.reserve(texto.size());
-  for (char c : texto) {
-    switch (c) {
+  std::size_t posicao = 0;
+  while (posicao < texto.size()) {
+    const std::size_t inicio = posicao;
+    const auto ponto = proximo_ponto_codigo(texto, posicao);
+    if (!ponto) {
+      saida += "\xEF\xBF\xBD";  // a malformed byte would make the packet unreadable
+      continue;
+    }
+    if (!caractere_xml(*ponto)) continue;  // not even a character reference may carry it
+    switch (*ponto) {
       case '&':
         saida += "&amp;";
         break;
@@ -73,7 +89,7 @@ std::string escapar_xml(std::string_view texto) {
         saida += "&apos;";
         break;
       default:
-        saida += c;
+        saida.append(texto.substr(inicio, posicao - inicio));
     }
   }
   return saida;

@@ -25,6 +25,8 @@ using recursos::PERFIL_SRGB_EMBUTIDO;
 // the caller discards it.
 Resultado<void> aplicar_pdfa(QPDF& documento, const Metadados& metadados);
 
+// Text for XML content or attribute values: the five markup characters as entities, and what
+// XML 1.0 cannot hold at all (most C0 controls, NUL included) left out.
 std::string escapar_xml(std::string_view texto);
 
 void preencher_markinfo(QPDFObjectHandle dicionario);

@@ -21,17 +21,23 @@ int falha_injetada(OperacaoFicheiro operacao) {
   return gancho ? gancho(operacao) : 0;
 }
 
+// Large enough that the system call cost is negligible, small enough to let a fault
+// injected between two writes leave a partial file.
+constexpr std::size_t kBlocoEscrita = std::size_t{1} << 20;
+
+}  // namespace
+
 // strerror is not thread-safe and saves run side by side: use the reentrant GNU form.
 Erro erro_do_sistema(int codigo) {
   char espaco[256];
   return falha(::strerror_r(codigo, espaco, sizeof espaco));
 }
 
-// Large enough that the system call cost is negligible, small enough to let a fault
-// injected between two writes leave a partial file.
-constexpr std::size_t kBlocoEscrita = std::size_t{1} << 20;
-
-}  // namespace
+Resultado<void> caminho_utilizavel(const std::filesystem::path& caminho) {
+  // The system reads a path up to its first NUL: such a path would name another file.
+  if (caminho.native().find('\0') != std::string::npos) return erro_do_sistema(EINVAL);
+  return {};
+}
 
 FicheiroAberto::~FicheiroAberto() {
   if (descritor_ >= 0) ::close(descritor_);
@@ -52,6 +58,7 @@ int FicheiroAberto::largar() {
 }
 
 Resultado<std::string> ler_ficheiro_inteiro(const std::filesystem::path& caminho) {
+  if (auto valido = caminho_utilizavel(caminho); !valido) return valido.erro_como_valor();
   // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
   FicheiroAberto ficheiro(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (ficheiro.descritor() < 0) return erro_do_sistema(errno);
@@ -75,6 +82,7 @@ Resultado<std::string> ler_ficheiro_inteiro(const std::filesystem::path& caminho
 }
 
 Resultado<FicheiroAberto> criar_ficheiro_exclusivo(const std::filesystem::path& caminho) {
+  if (auto valido = caminho_utilizavel(caminho); !valido) return valido.erro_como_valor();
   if (int e = falha_injetada(OperacaoFicheiro::criar)) return erro_do_sistema(e);
   const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return erro_do_sistema(errno);
@@ -110,13 +118,24 @@ Resultado<void> fechar_ficheiro(FicheiroAberto ficheiro) {
 
 Resultado<void> substituir_ficheiro(const std::filesystem::path& origem,
                                     const std::filesystem::path& destino) {
+  for (const auto* caminho : {&origem, &destino}) {
+    if (auto valido = caminho_utilizavel(*caminho); !valido) return valido;
+  }
   if (int e = falha_injetada(OperacaoFicheiro::renomear)) return erro_do_sistema(e);
+  // rename(2) looks only at the folder's permissions: a file that nobody may write says
+  // "do not overwrite", so it is kept (the mode bits, not access(), which root always passes).
+  struct stat atual {};
+  if (::stat(destino.c_str(), &atual) == 0 && S_ISREG(atual.st_mode) &&
+      (atual.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    return erro_do_sistema(EACCES);
+  }
   if (::rename(origem.c_str(), destino.c_str()) != 0) return erro_do_sistema(errno);
   // The new name is only durable once the folder that holds it is on disk.
   return sincronizar_pasta(destino.parent_path());
 }
 
 Resultado<void> sincronizar_pasta(const std::filesystem::path& pasta) {
+  if (auto valido = caminho_utilizavel(pasta); !valido) return valido.erro_como_valor();
   if (int e = falha_injetada(OperacaoFicheiro::sincronizar_pasta)) return erro_do_sistema(e);
   const char* nome = pasta.empty() ? "." : pasta.c_str();
   FicheiroAberto ficheiro(::open(nome, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -126,8 +145,17 @@ Resultado<void> sincronizar_pasta(const std::filesystem::path& pasta) {
 }
 
 Resultado<void> remover_ficheiro(const std::filesystem::path& caminho) {
+  if (auto valido = caminho_utilizavel(caminho); !valido) return valido.erro_como_valor();
   if (int e = falha_injetada(OperacaoFicheiro::remover)) return erro_do_sistema(e);
   if (::unlink(caminho.c_str()) != 0) return erro_do_sistema(errno);
+  return {};
+}
+
+Resultado<void> criar_pastas(const std::filesystem::path& pasta) {
+  if (auto valido = caminho_utilizavel(pasta); !valido) return valido;
+  std::error_code erro;
+  std::filesystem::create_directories(pasta, erro);
+  if (erro) return falha(erro.message());
   return {};
 }
 

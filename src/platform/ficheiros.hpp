@@ -12,6 +12,13 @@
 
 namespace zavel::platform {
 
+// The system's text for an errno value.
+Erro erro_do_sistema(int codigo);
+
+// A path that holds a NUL byte is refused (EINVAL's text): the system would read it only up
+// to the NUL, another file's name. Every function here that takes a path checks it first.
+Resultado<void> caminho_utilizavel(const std::filesystem::path& caminho);
+
 // An open file descriptor, closed when the object goes out of scope (errors of that close
 // are lost: call fechar to see them).
 class FicheiroAberto {
@@ -45,7 +52,8 @@ Resultado<void> fechar_ficheiro(FicheiroAberto ficheiro);
 
 // Moves `origem` over `destino` in one step (rename: a reader sees the old file or the new
 // one, never a mix), then makes the move durable by syncing the destination's folder. Both
-// must be in the same file system. A destination that is a folder is not replaced.
+// must be in the same file system. A destination that is a folder is not replaced, nor a
+// read-only file (no write bit at all): both are refused and left as they were.
 Resultado<void> substituir_ficheiro(const std::filesystem::path& origem,
                                     const std::filesystem::path& destino);
 
@@ -56,6 +64,9 @@ Resultado<void> sincronizar_pasta(const std::filesystem::path& pasta);
 // The whole content of a regular file (a folder or a device is refused with EISDIR or
 // EINVAL's text).
 Resultado<std::string> ler_ficheiro_inteiro(const std::filesystem::path& caminho);
+
+// Creates the folder and every missing parent (an existing folder is fine).
+Resultado<void> criar_pastas(const std::filesystem::path& pasta);
 
 // Removes a file (not a folder).
 Resultado<void> remover_ficheiro(const std::filesystem::path& caminho);

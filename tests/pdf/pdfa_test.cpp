@@ -59,6 +59,10 @@ TEST(EscaparXml, CadaCaracterEscapadoUmaVez) {
   EXPECT_EQ(escapar_xml("&<>\"'"), "&amp;&lt;&gt;&quot;&apos;");
   EXPECT_EQ(escapar_xml("&amp;"), "&amp;amp;");
   EXPECT_EQ(escapar_xml("ação\n"), "ação\n");
+  // What XML 1.0 forbids is left out; a malformed byte becomes the replacement character.
+  EXPECT_EQ(escapar_xml(std::string("a\0b\x01\x1F\tc\r", 9)), "ab\tc\r");
+  EXPECT_EQ(escapar_xml("x\xEF\xBF\xBEy\xEF\xBF\xBF\xF0\x9F\x98\x80"), "xy\xF0\x9F\x98\x80");
+  EXPECT_EQ(escapar_xml("\xC3z"), "\xEF\xBF\xBDz");
 }
 
 TEST(DatasPdfa, FormasXmpEPdfSemFracaoDeSegundo) {

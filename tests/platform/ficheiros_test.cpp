@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "apoio/ficheiros_teste.hpp"
+#include "platform/gravacao_substituicao.hpp"
 
 namespace zavel::platform {
 namespace {
@@ -48,6 +49,69 @@ TEST(Ficheiros, LerFicheiroInteiroSoDeFicheirosRegulares) {
   // A FIFO with no writer must be refused at once, not waited on.
   ASSERT_EQ(::mkfifo((pasta / "fifo").c_str(), 0600), 0);
   EXPECT_EQ(ler_ficheiro_inteiro(pasta / "fifo").erro(), "Invalid argument");
+}
+
+TEST(Ficheiros, GravarSubstituindoGuardaAsPermissoesENaoDeixaTemporarios) {
+  teste::PastaTemporaria pasta;
+  const auto destino = pasta / "destino";
+  teste::escrever_ficheiro(destino, "antigo");
+  ::chmod(destino.c_str(), 0640);
+  ASSERT_TRUE(gravar_ficheiro_substituindo(destino, "novo").ok());
+  EXPECT_EQ(teste::ler_ficheiro(destino), "novo");
+  struct stat info {};
+  ASSERT_EQ(::stat(destino.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(teste::nomes_em(pasta.caminho()), std::vector<std::string>{"destino"});
+
+  EXPECT_EQ(gravar_ficheiro_substituindo("", "x").erro(), "No such file or directory");
+  EXPECT_EQ(gravar_ficheiro_substituindo(pasta.caminho(), "x").erro(), "Is a directory");
+  EXPECT_EQ(gravar_ficheiro_substituindo(pasta / "falta" / "f", "x").erro(),
+            "No such file or directory");
+  EXPECT_EQ(teste::nomes_em(pasta.caminho()), std::vector<std::string>{"destino"});
+}
+
+TEST(Ficheiros, DestinoSoDeLeituraNaoESubstituido) {
+  teste::PastaTemporaria pasta;
+  const auto destino = pasta / "destino";
+  const auto novo = pasta / "novo";
+  // Any write bit lets the file be replaced; none at all keeps it, even for root.
+  const std::pair<mode_t, bool> casos[] = {{0444, false}, {0400, false}, {0, false},
+                                           {0644, true},  {0200, true},  {0464, true}};
+  for (const auto& [modo, substitui] : casos) {
+    SCOPED_TRACE(modo);
+    std::filesystem::remove(destino);
+    teste::escrever_ficheiro(destino, "antigo");
+    ::chmod(destino.c_str(), modo);
+    teste::escrever_ficheiro(novo, "novo");
+    auto r = substituir_ficheiro(novo, destino);
+    EXPECT_EQ(r.ok(), substitui);
+    if (!substitui) {
+      EXPECT_EQ(r.erro(), "Permission denied");
+    }
+    ::chmod(destino.c_str(), 0644);
+    EXPECT_EQ(teste::ler_ficheiro(destino), substitui ? "novo" : "antigo");
+    std::filesystem::remove(novo);
+  }
+  // Through the temporary write too, which leaves nothing behind.
+  teste::escrever_ficheiro(destino, "antigo");
+  ::chmod(destino.c_str(), 0444);
+  EXPECT_EQ(gravar_ficheiro_substituindo(destino, "novo").erro(), "Permission denied");
+  EXPECT_EQ(teste::ler_ficheiro(destino), "antigo");
+  EXPECT_EQ(teste::nomes_em(pasta.caminho()), std::vector<std::string>{"destino"});
+}
+
+TEST(Ficheiros, CaminhoComNuloNuncaChegaAoSistema) {
+  teste::PastaTemporaria pasta;
+  const auto existente = pasta / "existente";
+  teste::escrever_ficheiro(existente, "x");
+  const std::filesystem::path cortado = existente.string() + std::string("\0outro", 6);
+  EXPECT_EQ(ler_ficheiro_inteiro(cortado).erro(), "Invalid argument");
+  EXPECT_EQ(criar_ficheiro_exclusivo(pasta / std::string("novo\0", 5)).erro(), "Invalid argument");
+  EXPECT_EQ(remover_ficheiro(cortado).erro(), "Invalid argument");
+  EXPECT_EQ(gravar_ficheiro_substituindo(cortado, "y").erro(), "Invalid argument");
+  EXPECT_EQ(criar_pastas(pasta / std::string("sub\0x", 5)).erro(), "Invalid argument");
+  EXPECT_EQ(teste::nomes_em(pasta.caminho()), std::vector<std::string>{"existente"});
+  EXPECT_EQ(teste::ler_ficheiro(existente), "x");
 }
 
 }  // namespace

@@ -26,9 +26,10 @@ Mapa mover_objetos(QPDF& origem, QPDF& destino) {
   auto objetos = origem.getAllObjects();
   for (auto& objeto : objetos) {
     if (contentor_de_ficheiro(objeto)) continue;
-    novos[objeto.getObjGen()] = objeto.isStream()
-                                    ? destino.newStream()
-                                    : destino.makeIndirectObject(QPDFObjectHandle::newNull());
+    // Not an indirect null as the number's holder: qpdf leaves out a dictionary key whose
+    // value is null, so a reference copied before its object is filled in would be lost.
+    novos[objeto.getObjGen()] =
+        objeto.isStream() ? destino.newStream() : QPDFObjectHandle::newReserved(&destino);
   }
   auto referencia = [&](QPDFObjectHandle r) {
     auto novo = novos.find(r.getObjGen());
@@ -39,8 +40,7 @@ Mapa mover_objetos(QPDF& origem, QPDF& destino) {
     if (novo == novos.end()) continue;
     if (!objeto.isStream()) {
       // The object's own value (a direct copy of its top level), not a reference to it.
-      destino.replaceObject(novo->second.getObjGen(),
-                            copiar_valor(objeto.shallowCopy(), referencia));
+      destino.replaceReserved(novo->second, copiar_valor(objeto.shallowCopy(), referencia));
       continue;
     }
     auto dict = objeto.getDict();
@@ -58,21 +58,23 @@ Mapa mover_objetos(QPDF& origem, QPDF& destino) {
 
 }  // namespace
 
-Resultado<PaginasAnexadas> anexar_documento_folha(std::optional<DocumentoPdf>& acumulado,
-                                                  DocumentoPdf folha) {
+Resultado<PaginasAnexadas> anexar_documento_folha(PecaAcumulada& acumulada, DocumentoPdf folha) {
   try {
     // Even the first document must have a page tree: the output's pages hang from it.
     auto raiz_origem = raiz_arvore_paginas(*folha.qpdf);
     if (!raiz_origem) return raiz_origem.erro_como_valor();
-    const auto quantas = static_cast<std::uint32_t>(folha.qpdf->getAllPages().size());
-    if (!acumulado) {
-      acumulado = std::move(folha);
-      return PaginasAnexadas{1, quantas};
+    PaginasAnexadas anexadas;
+    anexadas.paginas = folha.qpdf->getAllPages();
+    anexadas.quantas = static_cast<std::uint32_t>(anexadas.paginas.size());
+    anexadas.primeira = acumulada.paginas + 1;
+    if (!acumulada.documento) {
+      acumulada.documento = std::move(folha);
+      acumulada.paginas = anexadas.quantas;
+      return anexadas;
     }
-    QPDF& destino = *acumulado->qpdf;
+    QPDF& destino = *acumulada.documento->qpdf;
     auto raiz = raiz_arvore_paginas(destino);
     if (!raiz) return raiz.erro_como_valor();
-    const auto existentes = static_cast<std::uint32_t>(destino.getAllPages().size());
 
     auto novos = mover_objetos(*folha.qpdf, destino);
     const auto raiz_folha = novos.find(raiz_origem->getObjGen());
@@ -84,10 +86,12 @@ Resultado<PaginasAnexadas> anexar_documento_folha(std::optional<DocumentoPdf>& a
     auto contagem = raiz->getKey("/Count");
     if (!contagem.isInteger()) return falha(erro_tipo("integer", contagem));
     filhos.appendItem(raiz_folha->second);
-    raiz->replaceKey("/Count", QPDFObjectHandle::newInteger(contagem.getIntValue() + quantas));
+    raiz->replaceKey("/Count",
+                     QPDFObjectHandle::newInteger(contagem.getIntValue() + anexadas.quantas));
     raiz_folha->second.replaceKey("/Parent", *raiz);
-    destino.updateAllPagesCache();
-    return PaginasAnexadas{existentes + 1, quantas};
+    for (auto& pagina : anexadas.paginas) pagina = novos.at(pagina.getObjGen());
+    acumulada.paginas += anexadas.quantas;
+    return anexadas;
   } catch (const std::exception& e) {
     return falha(e.what());
   }

@@ -6,21 +6,33 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "comum/resultado.hpp"
 #include "pdf/documento_pdf.hpp"
 
 namespace zavel::pdf {
 
-// The output page numbers a sheet took: primeira to primeira + quantas - 1.
+// The output page numbers a sheet took, primeira to primeira + quantas - 1, and those pages
+// in the accumulated document.
 struct PaginasAnexadas {
   std::uint32_t primeira = 1;
   std::uint32_t quantas = 0;
+  std::vector<QPDFObjectHandle> paginas;
+};
+
+// The piece so far: its document, absent before the first sheet, and how many pages it has.
+// The count is kept here because listing the accumulated pages again on every append would
+// make a piece cost the square of its sheets.
+struct PecaAcumulada {
+  std::optional<DocumentoPdf> documento;
+  std::uint32_t paginas = 0;
 };
 
 // With no accumulated document yet, the sheet's document becomes it as it is (trailer,
-// catalog and information dictionary included).
-Resultado<PaginasAnexadas> anexar_documento_folha(std::optional<DocumentoPdf>& acumulado,
-                                                  DocumentoPdf folha);
+// catalog and information dictionary included). The cost is that of the sheet alone; the
+// accumulated document's own page list is not brought up to date (QPDF::updateAllPagesCache
+// once all sheets are in).
+Resultado<PaginasAnexadas> anexar_documento_folha(PecaAcumulada& acumulada, DocumentoPdf folha);
 
 }  // namespace zavel::pdf

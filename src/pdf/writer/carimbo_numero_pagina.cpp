@@ -99,7 +99,16 @@ Resultado<void> carimbar_numero_pagina(QPDF& documento, std::uint32_t pagina,
   try {
     auto objeto = pagina_numero(documento, pagina);
     if (!objeto) return falha(texto_pagina("A página ", pagina, " não existe no PDF final"));
-    auto caixa_pdf = procurar_mediabox(*objeto, pagina);
+    return carimbar_pagina(documento, *objeto, pagina, numero);
+  } catch (const std::exception& e) {
+    return falha(e.what());
+  }
+}
+
+Resultado<void> carimbar_pagina(QPDF& documento, QPDFObjectHandle objeto, std::uint32_t pagina,
+                                std::uint32_t numero) {
+  try {
+    auto caixa_pdf = procurar_mediabox(objeto, pagina);
     if (!caixa_pdf) return caixa_pdf.erro_como_valor();
     auto caixa = ler_caixa(*caixa_pdf, pagina);
     if (!caixa) return caixa.erro_como_valor();
@@ -118,7 +127,7 @@ Resultado<void> carimbar_numero_pagina(QPDF& documento, std::uint32_t pagina,
     }
 
     auto stream = documento.newStream(desenhar_numero_sete_segmentos(numero, x0, y0, escala));
-    if (!acrescentar_conteudo(*objeto, stream)) {
+    if (!acrescentar_conteudo(objeto, stream)) {
       return falha(texto_pagina("A página ", pagina, " não tem Contents válido"));
     }
   } catch (const std::exception& e) {

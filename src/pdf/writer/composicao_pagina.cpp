@@ -87,6 +87,18 @@ std::u32string caracteres_usados(const std::vector<PaginaComposta>& paginas) {
   return caracteres;
 }
 
+// A PDF string holds at most 32,767 bytes: a longer text is shown as several strings of whole
+// two-byte glyph codes in one TJ, which draws exactly what one string would.
+std::string mostrar_texto(const std::string& codigos) {
+  constexpr std::size_t kMaximo = 32766;
+  if (codigos.size() <= kMaximo) return '<' + codificar_hex(codigos, true) + "> Tj\n";
+  std::string saida = "[";
+  for (std::size_t i = 0; i < codigos.size(); i += kMaximo) {
+    saida += '<' + codificar_hex(std::string_view(codigos).substr(i, kMaximo), true) + '>';
+  }
+  return saida + "] TJ\n";
+}
+
 }  // namespace
 
 std::string conteudo_pagina(const std::vector<OperacaoPagina>& operacoes,
@@ -100,7 +112,7 @@ std::string conteudo_pagina(const std::vector<OperacaoPagina>& operacoes,
     } else if (const auto* p = std::get_if<PosicionarTexto>(&op)) {
       saida += formatar_decimal(p->x_pt) + ' ' + formatar_decimal(p->y_pt) + " Td\n";
     } else if (const auto* t = std::get_if<MostrarTexto>(&op)) {
-      saida += '<' + codificar_hex(codificar_texto(fonte, t->texto), true) + "> Tj\n";
+      saida += mostrar_texto(codificar_texto(fonte, t->texto));
     } else {
       saida += "ET\n";
     }

@@ -46,21 +46,24 @@ std::string erro_finalizar_pdf(const std::string& erro) {
 
 Resultado<DocumentoPdf> montar_documento_peca(const ExportarPecaPayload& peca) {
   if (peca.folhas.empty()) return falha("O documento não contém páginas exportáveis");
-  std::optional<DocumentoPdf> acumulado;
+  PecaAcumulada acumulada;
   for (const auto& folha : peca.folhas) {
     auto doc = documento_da_folha(peca, folha);
     if (!doc) return doc.erro_como_valor();
-    auto paginas = anexar_documento_folha(acumulado, std::move(doc).valor());
+    auto paginas = anexar_documento_folha(acumulada, std::move(doc).valor());
     if (!paginas) return paginas.erro_como_valor();
     if (!folha.pdfExterno || !folha.carimboAtivo) continue;
     for (std::uint32_t i = 0; i < paginas->quantas; ++i) {
       const std::uint32_t numero = paginas->primeira + i;
-      auto carimbo = carimbar_numero_pagina(*acumulado->qpdf, numero, numero);
+      auto carimbo =
+          carimbar_pagina(*acumulada.documento->qpdf, paginas->paginas[i], numero, numero);
       if (!carimbo) return carimbo.erro_como_valor();
     }
   }
 
-  QPDF& documento = *acumulado->qpdf;
+  QPDF& documento = *acumulada.documento->qpdf;
+  // Once, now that every sheet hangs in the tree: the index finds its pages in this list.
+  documento.updateAllPagesCache();
   auto perfil = ler_perfil_icc(peca.perfilIcc);
   if (!perfil) return perfil.erro_como_valor();
   if (auto r = adicionar_intencao_saida(documento, std::move(perfil).valor()); !r) {
@@ -68,7 +71,7 @@ Resultado<DocumentoPdf> montar_documento_peca(const ExportarPecaPayload& peca) {
   }
   if (auto r = adicionar_metadados(documento, peca); !r) return r.erro_como_valor();
   if (auto r = criar_indice_peca(documento, peca.indice); !r) return r.erro_como_valor();
-  return std::move(*acumulado);
+  return std::move(*acumulada.documento);
 }
 
 Resultado<std::string> gerar_pdf_peca(const ExportarPecaPayload& peca) {

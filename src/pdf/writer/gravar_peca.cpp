@@ -1,17 +1,13 @@
 #include "pdf/writer/gravar_peca.hpp"
 
-#include <fcntl.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "comum/utf8.hpp"
+#include "pdf/texto_pdf.hpp"
 #include "pdf/writer/folhas_peca.hpp"
 #include "pdf/writer/gerar_pdf_peca.hpp"
 #include "platform/ficheiros.hpp"
+#include "platform/gravacao_substituicao.hpp"
 
 namespace zavel::pdf {
 namespace {
@@ -20,19 +16,32 @@ bool positivo_finito(double v) {
   return std::isfinite(v) && v > 0;
 }
 
-// Finite millimetres can still leave the single-precision points of the page (a huge size,
-// or a tiny sheet whose scale overflows): no "inf" or "NaN" may reach a content stream.
-bool colocacao_finita(const FolhaPayload& folha) {
+// Finite millimetres can still leave what a PDF number may hold (a huge position or size, or
+// a tiny sheet whose scale overflows): a float that large is written as an integer, and PDF
+// integers stop at 2^31 - 1. Infinities and NaN fail the same test.
+bool numero_pdf(float valor) {
+  return std::fabs(valor) < 2147483648.0f;
+}
+
+bool colocacao_representavel(const FolhaPayload& folha) {
   for (const auto& op : operacoes_folha_texto(folha)) {
-    if (const auto* f = std::get_if<SelecionarFonte>(&op); f && !std::isfinite(f->tamanho_pt)) {
+    if (const auto* f = std::get_if<SelecionarFonte>(&op); f && !numero_pdf(f->tamanho_pt)) {
       return false;
     }
     if (const auto* p = std::get_if<PosicionarTexto>(&op);
-        p && (!std::isfinite(p->x_pt) || !std::isfinite(p->y_pt))) {
+        p && (!numero_pdf(p->x_pt) || !numero_pdf(p->y_pt))) {
       return false;
     }
   }
   return true;
+}
+
+// A PDF string holds at most 32,767 bytes; the title becomes one in the information
+// dictionary, an index item's title in its outline item.
+constexpr std::size_t kMaximoBytesTexto = 32767;
+
+bool texto_pdf_cabe(std::string_view texto) {
+  return bytes_texto_pdf(texto).size() <= kMaximoBytesTexto;
 }
 
 Resultado<void> validar_peca(const ExportarPecaPayload& peca) {
@@ -53,22 +62,22 @@ Resultado<void> validar_peca(const ExportarPecaPayload& peca) {
         return falha("Posição ou tamanho de texto inválido na folha " + numero);
       }
     }
-    if (!colocacao_finita(folha)) {
+    if (!colocacao_representavel(folha)) {
       return falha("Posição ou tamanho de texto inválido na folha " + numero);
     }
   }
   if (!peca.destino) return falha("O destino do PDF não foi indicado");
+  if (!texto_pdf_cabe(peca.titulo)) return falha("O título do documento é demasiado longo");
+  for (std::size_t k = 1; k <= peca.indice.size(); ++k) {
+    if (!texto_pdf_cabe(peca.indice[k - 1].titulo)) {
+      return falha("O título do item " + std::to_string(k) + " do índice é demasiado longo");
+    }
+  }
   return {};
 }
 
-// Creates the file or truncates it, then writes everything.
-Resultado<void> escrever_ficheiro(const std::string& caminho, const std::string& bytes) {
-  const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return falha(std::strerror(errno));
-  platform::FicheiroAberto ficheiro(fd);
-  auto escrito = platform::escrever_tudo(ficheiro, bytes);
-  if (!escrito) return escrito;
-  return platform::fechar_ficheiro(std::move(ficheiro));
+std::string erro_gravar(const std::string& destino, const std::string& erro) {
+  return "Não foi possível gravar " + destino + ": " + erro;
 }
 
 bool caractere_de_nome(char32_t c) {
@@ -85,11 +94,16 @@ std::string juntar_caminho(const std::string& pasta, const std::string& nome) {
 
 Resultado<std::string> gravar_peca_pdf(ExportarPecaPayload peca) {
   if (auto valida = validar_peca(peca); !valida) return valida.erro_como_valor();
+  const std::string& destino = *peca.destino;
+  // A destination that cannot be written is known before the piece costs anything.
+  if (auto valido = platform::caminho_utilizavel(destino); !valido) {
+    return falha(erro_gravar(destino, valido.erro()));
+  }
   auto bytes = gerar_pdf_peca(peca);
   if (!bytes) return bytes.erro_como_valor();
-  const std::string& destino = *peca.destino;
-  if (auto escrito = escrever_ficheiro(destino, *bytes); !escrito) {
-    return falha("Não foi possível gravar " + destino + ": " + escrito.erro());
+  // Through a temporary beside it: a failed write leaves an existing file as it was.
+  if (auto escrito = platform::gravar_ficheiro_substituindo(destino, *bytes); !escrito) {
+    return falha(erro_gravar(destino, escrito.erro()));
   }
   return destino;
 }
@@ -111,9 +125,7 @@ std::string nome_ficheiro_peca(const std::string& titulo, std::size_t n) {
 Resultado<std::vector<std::string>> gravar_lote_pecas(std::vector<ExportarPecaPayload> pecas,
                                                       const std::string& pasta_destino) {
   if (pecas.empty()) return falha("O lote não contém peças para exportar");
-  std::error_code erro;
-  std::filesystem::create_directories(pasta_destino, erro);
-  if (erro) return falha(erro.message());
+  if (auto criada = platform::criar_pastas(pasta_destino); !criada) return criada.erro_como_valor();
   std::vector<std::string> escritos;
   for (std::size_t n = 1; n <= pecas.size(); ++n) {
     auto& peca = pecas[n - 1];

@@ -12,8 +12,8 @@
 
 namespace zavel::pdf {
 
-// Validates the piece, builds it and writes the bytes to `destino` in one piece (the folder
-// must exist). Nothing is written when any step fails before the write.
+// Validates the piece, builds it and writes the bytes to `destino` (the folder must exist)
+// through a temporary file moved over it: on any failure `destino` is what it was.
 Resultado<std::string> gravar_peca_pdf(ExportarPecaPayload peca);
 
 // The file name of the n-th piece (from 1): the title's ASCII letters, digits and hyphens,

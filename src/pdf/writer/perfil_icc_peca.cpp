@@ -19,11 +19,18 @@ Resultado<std::string> ler_perfil_icc(const std::optional<std::string>& perfil_i
       "Perfil sRGB ICC não encontrado; indique perfilIcc (sRGB IEC61966-2.1)",
       "Não foi possível ler o perfil ICC: ");
   if (!bytes) return bytes;
-  // The header's signature "acsp" at byte 36 and its colour space at byte 16.
-  if (bytes->size() < 128 || bytes->compare(36, 4, "acsp") != 0) {
+  // The header: major version at byte 8, device class at 12, colour space at 16 and the
+  // signature "acsp" at 36. PDF/A takes profiles of versions 2 to 4 only (a version 5 profile
+  // is another format), and as an output intent only a display or a printer profile.
+  const auto versao = bytes->size() < 128 ? 0 : static_cast<unsigned char>((*bytes)[8]);
+  if (bytes->size() < 128 || bytes->compare(36, 4, "acsp") != 0 || versao < 2 || versao > 4) {
     return falha("O ficheiro indicado não parece ser um perfil ICC válido");
   }
-  if (bytes->compare(16, 4, "RGB ") != 0) return falha("O perfil ICC tem de ser RGB/sRGB");
+  const bool classe_de_saida =
+      bytes->compare(12, 4, "mntr") == 0 || bytes->compare(12, 4, "prtr") == 0;
+  if (bytes->compare(16, 4, "RGB ") != 0 || !classe_de_saida) {
+    return falha("O perfil ICC tem de ser RGB/sRGB");
+  }
   return bytes;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "apoio/pdf_fixtures.hpp"
@@ -92,6 +93,53 @@ TEST(GravarPeca, EscreveSubstituiENaoDeixaNadaQuandoFalha) {
   sem_pasta.destino = (pasta / "falta" / "p.pdf").string();
   EXPECT_EQ(erro_de(sem_pasta),
             "Não foi possível gravar " + *sem_pasta.destino + ": No such file or directory");
+}
+
+// The system reads a path only up to a NUL: every path of a piece that holds one is refused
+// with its own operation's text, and the file that the cut path names is never touched.
+TEST(GravarPeca, CaminhosComNuloRecusados) {
+  PastaTemporaria pasta;
+  const std::string nulo("\0resto", 6);
+  const auto externo = pdf_externo("nulo-externo.pdf", 1);
+  struct Caso {
+    const char* campo;
+    std::function<void(ExportarPecaPayload&)> estragar;
+    std::string erro;
+  };
+  const auto destino = (pasta / "p.pdf").string();
+  const std::vector<Caso> casos = {
+      {"destino", [&](auto& p) { p.destino = destino + nulo; },
+       "Não foi possível gravar " + destino + nulo + ": Invalid argument"},
+      {"pdfExterno", [&](auto& p) { p.folhas.push_back(folha_externa(externo + nulo)); },
+       "Não foi possível abrir o PDF externo " + externo + nulo + ": Invalid argument"},
+      {"fonteTtf", [&](auto& p) { p.fonteTtf = kDejaVu + nulo; },
+       "Não foi possível ler a fonte TrueType: Invalid argument"},
+      {"perfilIcc", [&](auto& p) { p.perfilIcc = caminho_perfil_srgb() + nulo; },
+       "Não foi possível ler o perfil ICC: Invalid argument"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.campo);
+    auto peca = peca_simples();
+    peca.destino = destino;
+    caso.estragar(peca);
+    EXPECT_EQ(erro_de(peca), caso.erro);
+    EXPECT_TRUE(nomes_em(pasta.caminho()).empty());
+  }
+
+  auto lote = gravar_lote_pecas({peca_simples()}, (pasta / "lote").string() + nulo);
+  EXPECT_EQ(lote.erro(), "Invalid argument");
+  EXPECT_TRUE(nomes_em(pasta.caminho()).empty());
+
+  // As the page sends it: JSON text with an escaped NUL.
+  nlohmann::json payload = {{"titulo", "T"},
+                            {"destino", destino + nulo},
+                            {"fonteTtf", kDejaVu},
+                            {"perfilIcc", caminho_perfil_srgb()},
+                            {"folhas", {{{"tipoFolha", "t"}, {"larguraMm", 1}, {"alturaMm", 1}}}}};
+  auto r = comando_exportar_peca_escrita_pdfa(
+      nlohmann::json::parse(nlohmann::json{{"payload", payload}}.dump()));
+  EXPECT_EQ(r.erro(), "Não foi possível gravar " + destino + nulo + ": Invalid argument");
+  EXPECT_TRUE(nomes_em(pasta.caminho()).empty());
 }
 
 TEST(NomeFicheiroPeca, SoLetrasAlgarismosEHifen) {

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "apoio/pdf_fixtures.hpp"
+#include "pdf/writer/gerar_pdf_peca.hpp"
+#include "pdf/writer/gravar_peca.hpp"
+#include "pecas_fixtures.hpp"
+
+// A written piece says it is PDF/A-2b: whatever the payload holds, the file either conforms
+// (checked by an independent PDF/A-2b checker) or the piece is refused with a clear text.
+
+namespace zavel::pdf {
+namespace {
+
+using namespace zavel::teste;
+
+// The failing rules that the checker reports for the file, as "rule rule ..."; empty when the
+// file passes.
+std::string regras_falhadas(const std::string& caminho) {
+  const auto r =
+      executar("/usr/bin/python3 '" ZAVEL_PASTA_CODIGO "/../shared/tools/pdfa2b-check.py' '" +
+               caminho + "'");
+  return r.codigo == 0 ? "" : r.texto;
+}
+
+std::string erro_ou_regras(ExportarPecaPayload peca, const std::string& nome) {
+  PastaTemporaria pasta;
+  peca.destino = (pasta / nome).string();
+  auto r = gravar_peca_pdf(peca);
+  if (!r) return r.erro();
+  if (auto problemas = problemas_qpdf(*r); !problemas.empty()) return problemas;
+  return regras_falhadas(*r);
+}
+
+struct Caso {
+  const char* nome;
+  std::function<void(ExportarPecaPayload&)> alterar;
+  std::string esperado;  // the refusal text; empty: written and conforming
+};
+
+void verificar(const std::vector<Caso>& casos) {
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    auto peca = peca_com({folha_texto({{"Texto", 20, 30, 11}}), folha_texto({})});
+    caso.alterar(peca);
+    EXPECT_EQ(erro_ou_regras(peca, "peca.pdf"), caso.esperado);
+  }
+}
+
+TEST(PecaEscritaPdfa, MetadadosSoComCaracteresDeXml) {
+  const std::string controlos("\x01\x02\x08\x0B\x0C\x1F\x7F\0", 8);
+  verificar({
+      {"título", [&](auto& p) { p.titulo = "Petição" + controlos + "fim"; }, ""},
+      {"tipo de folha", [&](auto& p) { p.folhas[0].tipoFolha = "tipo" + controlos; }, ""},
+      {"referência",
+       [&](auto& p) {
+         p.folhas[1].referencias = {controlos + "ref", "<&>"};
+       },
+       ""},
+      {"não-carácter",
+       [](auto& p) {
+         p.titulo =
+             "a\xEF\xBF\xBF"
+             "b";
+       },
+       ""},
+      {"índice",
+       [&](auto& p) {
+         p.indice = {{"Item" + controlos, 1, 0}};
+       },
+       ""},
+  });
+}
+
+TEST(PecaEscritaPdfa, TextosAteAoLimiteDeUmaStringPdf) {
+  const std::string longo = "O título do documento é demasiado longo";
+  const std::string item_longo = "O título do item 2 do índice é demasiado longo";
+  auto e_agudo = [](std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += "\xC3\xA9";
+    return s;
+  };
+  verificar({
+      {"ASCII no limite", [](auto& p) { p.titulo = std::string(32767, 'a'); }, ""},
+      {"ASCII além", [](auto& p) { p.titulo = std::string(32768, 'a'); }, longo},
+      // UTF-16BE after the two-byte mark: 2 + 2 x 16382 = 32766 bytes, one more is 32768.
+      {"UTF-16 no limite", [&](auto& p) { p.titulo = e_agudo(16382); }, ""},
+      {"UTF-16 além", [&](auto& p) { p.titulo = e_agudo(16383); }, longo},
+      {"índice além",
+       [](auto& p) {
+         p.indice = {{"curto", 1, 0}, {std::string(32768, 'i'), 2, 0}};
+       },
+       item_longo},
+  });
+}
+
+TEST(PecaEscritaPdfa, TextoMaiorQueUmaStringEMostradoInteiro) {
+  std::string texto;
+  for (int i = 0; i < 2100; ++i) texto += "palavra ";  // 16,800 glyphs: two strings
+  auto peca = peca_com({folha_texto({{texto, 1, 30, 1}})});
+  PastaTemporaria pasta;
+  peca.destino = (pasta / "longo.pdf").string();
+  ASSERT_TRUE(gravar_peca_pdf(peca).ok());
+  EXPECT_EQ(problemas_qpdf(*peca.destino), "");
+  // The string-length rule; the file's other rules are the writer's, tested with it.
+  EXPECT_EQ(regras_falhadas(*peca.destino).find("6.1.13"), std::string::npos);
+  const auto lido = executar("pdftotext -raw '" + *peca.destino + "' -").texto;
+  EXPECT_NE(lido.find("palavra palavra"), std::string::npos);
+}
+
+TEST(PecaEscritaPdfa, NumerosDentroDosLimitesDoPdf) {
+  const std::string invalido = "Posição ou tamanho de texto inválido na folha 1";
+  auto texto = [](double x, double y, double tamanho) {
+    return [=](ExportarPecaPayload& p) { p.folhas[0].textos = {{"t", x, y, tamanho}}; };
+  };
+  verificar({
+      {"x 1e30 mm", texto(1e30, 30, 11), invalido},
+      {"y -1e30 mm", texto(20, -1e30, 11), invalido},
+      {"tamanho 1e30 pt", texto(20, 30, 1e30), invalido},
+      {"x 1e9 mm", texto(1e9, 30, 11), invalido},  // 2.8e9 points: past 2^31 - 1
+      {"x 5e8 mm", texto(5e8, 30, 11), ""},        // 1.4e9 points: still an integer
+      {"folha minúscula",
+       [](auto& p) {
+         p.folhas[0].larguraMm = 1e-300;
+         p.folhas[0].alturaMm = 1e-300;
+       },
+       invalido},
+  });
+}
+
+// The built-in sRGB profile with its header's version byte and device class changed.
+std::string perfil_com(unsigned char versao, const std::string& classe) {
+  auto bytes = ler_ficheiro(caminho_perfil_srgb());
+  bytes[8] = static_cast<char>(versao);
+  bytes.replace(12, 4, classe);
+  return gravar_temporario(bytes, "perfil-" + std::to_string(versao) + classe + ".icc");
+}
+
+TEST(PecaEscritaPdfa, SoPerfisQueOPdfaAceitaComoIntencaoDeSaida) {
+  const std::string invalido = "O ficheiro indicado não parece ser um perfil ICC válido";
+  const std::string rgb = "O perfil ICC tem de ser RGB/sRGB";
+  const auto perfil_original = ler_ficheiro(caminho_perfil_srgb());
+  const auto versao_original = static_cast<unsigned char>(perfil_original[8]);
+  struct CasoPerfil {
+    unsigned char versao;
+    const char* classe;
+    std::string esperado;
+  };
+  const CasoPerfil casos[] = {
+      {versao_original, "mntr", ""},
+      {2, "prtr", ""},
+      {4, "mntr", ""},
+      {5, "mntr", invalido},
+      {1, "mntr", invalido},
+      {versao_original, "scnr", rgb},
+      {versao_original, "link", rgb},
+      {versao_original, "abst", rgb},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(std::to_string(caso.versao) + caso.classe);
+    auto peca = peca_com({folha_texto({})});
+    peca.perfilIcc = perfil_com(caso.versao, caso.classe);
+    auto r = gerar_pdf_peca(peca);
+    EXPECT_EQ(r ? "" : r.erro(), caso.esperado);
+  }
+  auto peca = peca_com({folha_texto({})});
+  EXPECT_EQ(erro_ou_regras(peca, "perfil.pdf"), "");
+}
+
+}  // namespace
+}  // namespace zavel::pdf
