@@ -17,6 +17,7 @@
 #include "pdf/objetos_novos.hpp"
 #include "pdf/resolver_fonte.hpp"
 #include "pdf_export/caixa_visivel.hpp"
+#include "pdf_export/caminhos_exportacao.hpp"
 #include "pdf_export/colocacao_carimbo.hpp"
 #include "pdf_export/texto_carimbo.hpp"
 #include "platform/ficheiros.hpp"
@@ -89,14 +90,17 @@ struct FontesDaExportacao {
 
   const std::optional<std::filesystem::path>& procurar(const std::string& nome) {
     auto [it, novo] = caminhos_por_nome.try_emplace(nome);
-    if (novo) it->second = resolver ? resolver(nome) : pdf::resolver_ficheiro_fonte(nome);
+    // A name holding a NUL is no font's name; the lookup would see only its first part.
+    if (novo && !caminho_com_nul(nome)) {
+      it->second = resolver ? resolver(nome) : pdf::resolver_ficheiro_fonte(nome);
+    }
     return it->second;
   }
 
   // The stamp's own font file, else the one found for the family name, else Helvetica
   // with one warning per name (ignoring case) in this call.
   FontePartilhada escolher(const Carimbo& c, std::vector<std::string>& avisos) {
-    if (!c.ficheiroFonte.empty()) {
+    if (!c.ficheiroFonte.empty() && !caminho_com_nul(c.ficheiroFonte)) {
       if (auto f = carregar(c.ficheiroFonte)) return f;
     }
     if (const auto& caminho = procurar(c.fonte)) {

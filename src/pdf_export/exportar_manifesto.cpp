@@ -54,6 +54,20 @@ std::vector<std::string> ficheiros_de_entrada(const Manifesto& m) {
   return caminhos;
 }
 
+// Every path the manifest names, checked before any file is opened or written: one holding
+// a NUL would reach the system cut short, naming another file. Each gets the text of the
+// step that would have used it first: the inputs' opening, then the destination's folder.
+Resultado<void> verificar_caminhos(const Manifesto& m) {
+  const std::string invalido = std::make_error_code(std::errc::invalid_argument).message();
+  for (const auto& caminho : ficheiros_de_entrada(m)) {
+    if (caminho_com_nul(caminho)) return falha(erro_abrir_pdf(caminho, invalido));
+  }
+  if (caminho_com_nul(m.saida)) {
+    return falha(erro_criar_pasta_destino(std::make_error_code(std::errc::invalid_argument)));
+  }
+  return {};
+}
+
 struct Montagem {
   pdf::DocumentoPdf saida = documento_de_saida();
   // qpdf copies stream data from the source documents when the export is written, so they
@@ -154,6 +168,7 @@ Resultado<ResultadoExportacaoPdf> exportar(const Manifesto& manifesto,
   if (auto v = validar_manifesto(manifesto); !v) return v.erro_como_valor();
   if (auto c = verificar_cancelamento(cancelado); !c) return c.erro_como_valor();
   reportar(indice, FASE_A_LER_PDFS, FRACAO_A_LER_PDFS);
+  if (auto r = verificar_caminhos(manifesto); !r) return r.erro_como_valor();
 
   Montagem m;
   if (auto r = importar_ficheiros(manifesto, cancelado, m); !r) return r.erro_como_valor();

@@ -170,12 +170,16 @@ TEST(Carimbos, UmFicheiroDeFonteIncorporadoUmaVezDescritorPorPagina) {
 
 TEST(Carimbos, FonteProcuradaPeloNomeQuandoOFicheiroFalha) {
   struct Caso {
-    const char* ficheiro;
+    std::string ficheiro;
     const char* base_font;
   };
-  // A folder, a missing file and a file that is no font all fall back to the family name.
-  for (const auto& c : {Caso{"/tmp", "/LiberationSans"}, Caso{"/nao/existe.ttf", "/LiberationSans"},
-                        Caso{"/etc/hostname", "/LiberationSans"}, Caso{kDejaVu, "/DejaVuSans"}}) {
+  // A folder, a missing file, a file that is no font and a path holding a NUL (whose part
+  // before the NUL is a font) all fall back to the family name.
+  for (const auto& c :
+       {Caso{"/tmp", "/LiberationSans"}, Caso{"/nao/existe.ttf", "/LiberationSans"},
+        Caso{"/etc/hostname", "/LiberationSans"},
+        Caso{std::string(kDejaVu) + std::string(1, '\0') + ".ttf", "/LiberationSans"},
+        Caso{kDejaVu, "/DejaVuSans"}}) {
     auto doc = documento({kA4});
     std::atomic<bool> cancelado{false};
     testing::internal::CaptureStdout();

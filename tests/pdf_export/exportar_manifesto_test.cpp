@@ -255,6 +255,40 @@ TEST_F(ExportarManifesto, Erros) {
   EXPECT_EQ(r.erro().rfind("Não foi possível abrir o PDF " + lixo + ": ", 0), 0u) << r.erro();
 }
 
+// A path holding a NUL would reach the system cut at the NUL, naming another file: refused
+// with the text of the step that uses the path, before any file is opened or written.
+TEST_F(ExportarManifesto, CaminhosComNulRecusadosAntesDeAbrirOuEscrever) {
+  const std::string nul(1, '\0');
+  const auto externo = ficheiro("externo.pdf", pdf_paginas({kA4}));
+  const auto alheio = ficheiro("alheio.pdf", "conteúdo alheio");
+  struct Caso {
+    std::string base;
+    std::string externo;
+    std::string saida;
+    std::string erro;
+  };
+  const std::string saida = (pasta_ / "final.pdf").string();
+  const Caso casos[] = {
+      {base_ + nul + "x.pdf", externo, saida,
+       "Não foi possível abrir o PDF " + base_ + nul + "x.pdf: Invalid argument"},
+      {base_, externo + nul, saida,
+       "Não foi possível abrir o PDF " + externo + nul + ": Invalid argument"},
+      {base_, externo, alheio + nul + "x.pdf",
+       "Não foi possível criar a pasta de destino: Invalid argument"},
+  };
+  for (const auto& c : casos) {
+    auto m = manifesto({base(0), externa(c.externo, 0)});
+    m.paginasBase = c.base;
+    m.saida = c.saida;
+    auto r = exportar(m);
+    ASSERT_FALSE(r.ok()) << c.erro;
+    EXPECT_EQ(r.erro(), c.erro);
+    EXPECT_EQ(teste::ler_ficheiro(alheio), "conteúdo alheio");
+    EXPECT_EQ(teste::nomes_em(pasta_.caminho()),
+              (std::vector<std::string>{"alheio.pdf", "base.pdf", "externo.pdf"}));
+  }
+}
+
 TEST_F(ExportarManifesto, ArvoreDePaginasHostil) {
   // One page named more times than a file may list pages: refused before qpdf copies it.
   std::string kids;
