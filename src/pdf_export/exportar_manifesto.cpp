@@ -10,6 +10,7 @@
 #include "pdf_export/caminhos_exportacao.hpp"
 #include "pdf_export/cancelamento_exportacao.hpp"
 #include "pdf_export/carimbos.hpp"
+#include "pdf_export/compressao_streams.hpp"
 #include "pdf_export/deduplicacao_streams.hpp"
 #include "pdf_export/gravacao_atomica.hpp"
 #include "pdf_export/importacao_pdf.hpp"
@@ -80,6 +81,10 @@ struct Montagem {
 };
 
 const FicheiroImportado* ficheiro_de(const Montagem& m, const std::string& caminho) {
+  // The pages of one file usually come together: the same text is the same path.
+  for (const auto& f : m.ficheiros) {
+    if (f.caminho == caminho) return &f;
+  }
   for (const auto& f : m.ficheiros) {
     if (mesmo_caminho(f.caminho, caminho)) return &f;
   }
@@ -149,6 +154,7 @@ Resultado<void> montar_paginas(const Manifesto& manifesto, const std::atomic<boo
 Resultado<std::uint64_t> gravar(const Manifesto& manifesto, const std::atomic<bool>& cancelado,
                                 const ReportarFase& reportar, std::size_t indice, QPDF& saida) {
   deduplicar_streams(saida);
+  comprimir_streams_sem_filtro(saida);
   reportar(indice, FASE_A_GRAVAR, FRACAO_A_GRAVAR);
   const std::filesystem::path destino(manifesto.saida);
   std::error_code erro;

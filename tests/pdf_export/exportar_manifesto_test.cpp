@@ -289,6 +289,46 @@ TEST_F(ExportarManifesto, CaminhosComNulRecusadosAntesDeAbrirOuEscrever) {
   }
 }
 
+// Streams stored without a filter are written deflated when that saves more than 19 bytes,
+// as a page merge writes them; small ones and the metadata stay as they are.
+TEST_F(ExportarManifesto, StreamsSemFiltroSaemComprimidos) {
+  std::string conteudo;
+  for (int linha = 0; linha < 60; ++linha) {
+    conteudo += "BT /F1 10 Tf 60 " + std::to_string(800 - 12 * linha) + " Td (linha " +
+                std::to_string(linha) + " do documento externo) Tj ET\n";
+  }
+  const auto externo = ficheiro(
+      "externo.pdf",
+      teste::pdf_de_objetos(
+          {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+           "<< /Type /Page /Parent 2 0 R " + kA4 +
+               " /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
+           "<< /Length " + std::to_string(conteudo.size()) + " >>\nstream\n" + conteudo +
+               "\nendstream",
+           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+          "/Root 1 0 R"));
+  auto m = manifesto({base(0), externa(externo, 0)});
+  auto r = exportar(m);
+  ASSERT_TRUE(r.ok()) << r.erro();
+  EXPECT_EQ(teste::problemas_qpdf(m.saida), "");
+
+  auto saida = pdf::carregar_pdf_de_bytes(teste::ler_ficheiro(m.saida), "saida");
+  ASSERT_TRUE(saida.ok());
+  auto paginas = saida->qpdf->getAllPages();
+  ASSERT_EQ(paginas.size(), 2u);
+  auto longo = paginas[1].getKey("/Contents");
+  EXPECT_TRUE(longo.getDict().getKey("/Filter").isNameAndEquals("/FlateDecode"));
+  EXPECT_LT(longo.getRawStreamData()->getSize(), conteudo.size() / 3);
+  auto decodificado = longo.getStreamData(qpdf_dl_all);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(decodificado->getBuffer()),
+                        decodificado->getSize()),
+            conteudo);
+  EXPECT_FALSE(paginas[0].getKey("/Contents").getDict().hasKey("/Filter"));
+  EXPECT_FALSE(saida->qpdf->getRoot().getKey("/Metadata").getDict().hasKey("/Filter"));
+  const auto texto = teste::executar("pdftotext -f 2 '" + m.saida + "' -").texto;
+  EXPECT_NE(texto.find("linha 59 do documento externo"), std::string::npos) << texto;
+}
+
 TEST_F(ExportarManifesto, ArvoreDePaginasHostil) {
   // One page named more times than a file may list pages: refused before qpdf copies it.
   std::string kids;
