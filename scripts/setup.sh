@@ -14,6 +14,7 @@ PACKAGES=(
   poppler-utils libxml2-utils
   fonts-dejavu-core fonts-liberation2 colord-data
   python3-reportlab
+  python3-pikepdf python3-lxml python3-fonttools poppler-data
   ghostscript
 )
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "apoio/pdf_fixtures.hpp"
+#include "apoio/verificador_pdfa.hpp"
 #include "pdf/analise_pdf.hpp"
 #include "pdf/documento_pdf.hpp"
 #include "pdf_export/importacao_pdf.hpp"
@@ -327,6 +329,69 @@ TEST_F(ExportarManifesto, StreamsSemFiltroSaemComprimidos) {
   EXPECT_FALSE(saida->qpdf->getRoot().getKey("/Metadata").getDict().hasKey("/Filter"));
   const auto texto = teste::executar("pdftotext -f 2 '" + m.saida + "' -").texto;
   EXPECT_NE(texto.find("linha 59 do documento externo"), std::string::npos) << texto;
+}
+
+// A4 pages drawn with lines only, and, when `texto_helvetica`, a line of text in Helvetica that
+// the file does not embed (content the export carries over as it is).
+std::string pdf_de_linhas(int paginas, bool texto_helvetica = false) {
+  std::vector<std::string> objetos = {"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+  std::string kids;
+  for (int i = 0; i < paginas; ++i) {
+    const auto numero = objetos.size() + 1;
+    kids += std::to_string(numero) + " 0 R ";
+    std::string desenho = "0 0 1 RG 4 w 60 " + std::to_string(100 + 10 * i) + " m 500 700 l S";
+    if (texto_helvetica) desenho += " BT /F1 12 Tf 72 720 Td (texto) Tj ET";
+    objetos.push_back("<< /Type /Page /Parent 2 0 R " + kA4 + " /Resources << /Font << /F1 3 0 R " +
+                      ">> >> /Contents " + std::to_string(numero + 1) + " 0 R >>");
+    objetos.push_back("<< /Length " + std::to_string(desenho.size()) + " >>\nstream\n" + desenho +
+                      "\nendstream");
+  }
+  objetos[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(paginas) + " >>";
+  return teste::pdf_de_objetos(objetos, "/Root 1 0 R");
+}
+
+// A whole export (stamps in an embedded font, bookmarks, links) checked by the independent
+// PDF/A-2b checker: what the export adds breaks no rule it checks; the only rule broken is
+// the one an input already broke in content the export carries over unchanged.
+TEST_F(ExportarManifesto, ExportacaoPassaOVerificadorPdfaSalvoRegrasDaEntrada) {
+  Carimbo c;
+  c.texto = "Doc. 1 — fl. 2 (cópia)";
+  c.xMm = 10;
+  c.yMm = 10;
+  c.tamanhoPt = 10;
+  c.fonte = "DejaVu Sans";
+  c.alinhamento = "direita";
+  const auto linhas = ficheiro("linhas.pdf", pdf_de_linhas(3));
+  const auto base_linhas = ficheiro("base-linhas.pdf", pdf_de_linhas(2));
+  const auto com_helvetica = ficheiro("helvetica.pdf", pdf_de_linhas(1, true));
+  struct Caso {
+    std::vector<std::string> externos;
+    std::set<std::string> regras_da_entrada;
+  };
+  for (const auto& caso : {Caso{{linhas}, {}}, Caso{{linhas, com_helvetica}, {"6.2.11.4.1-t01"}}}) {
+    base_ = base_linhas;
+    std::vector<Pagina> paginas{base(0), base(1)};
+    for (const auto& e : caso.externos) {
+      paginas.push_back(externa(e, 0, c));
+      paginas.push_back(externa(e, 0));
+    }
+    auto m = manifesto(paginas);
+    m.marcadores = {Marcador{"Índice", 1, 1, 0}, Marcador{"Documento 1", 2, 3, 20}};
+    m.ligacoesIndice = {LigacaoIndice{1, {20, 30, 100, 8}, 3}};
+    auto r = exportar(m);
+    ASSERT_TRUE(r.ok()) << r.erro();
+    const auto v = teste::verificar_pdfa(m.saida);
+    ASSERT_TRUE(v.executado) << v.saida;
+    std::set<std::string> regras;
+    for (const auto& [regra, razoes] : v.regras_violadas) regras.insert(regra);
+    EXPECT_EQ(regras, caso.regras_da_entrada) << v.saida;
+    // Only the input's own unembedded font, never the stamp's.
+    for (const auto& [regra, razoes] : v.regras_violadas) {
+      for (const auto& razao : razoes)
+        EXPECT_NE(razao.find("Helvetica"), std::string::npos) << razao;
+    }
+  }
 }
 
 TEST_F(ExportarManifesto, ArvoreDePaginasHostil) {
