@@ -42,6 +42,11 @@ std::string pdf_paginas(const std::vector<std::string>& paginas,
   return teste::pdf_de_objetos(objetos, "/Root 1 0 R");
 }
 
+// A 10 pt stamp in DejaVu Sans, aligned right, `margem` mm from the right and top edges.
+Carimbo carimbo_dejavu(const std::string& texto, double margem) {
+  return Carimbo{texto, margem, margem, 10, "DejaVu Sans", "", "", "direita", std::nullopt};
+}
+
 class ExportarManifesto : public testing::Test {
  protected:
   std::string ficheiro(const std::string& nome, const std::string& bytes) {
@@ -107,13 +112,7 @@ TEST_F(ExportarManifesto, ExportacaoCompleta) {
       "ext2.pdf", pdf_paginas({kA4}, "/OCProperties 5 0 R",
                               {"<< /OCGs [6 0 R] /D << /ON [6 0 R] /OFF [] /Name (outra) >> >>",
                                "<< /Type /OCG /Name (Camada 2) >>"}));
-  Carimbo c;
-  c.texto = "Doc. 2";
-  c.xMm = 20;
-  c.yMm = 20;
-  c.tamanhoPt = 10;
-  c.fonte = "DejaVu Sans";
-  c.alinhamento = "direita";
+  const Carimbo c = carimbo_dejavu("Doc. 2", 20);
   auto m = manifesto(
       {base(0), externa(ext1, 0, c), externa(ext1, 1), base(2), externa(ext2, 0), base(0)});
   m.marcadores = {Marcador{"Índice", 1, 1, 0}, Marcador{"Documento 2", 2, 2, 10}};
@@ -355,13 +354,7 @@ std::string pdf_de_linhas(int paginas, bool texto_helvetica = false) {
 // PDF/A-2b checker: what the export adds breaks no rule it checks; the only rule broken is
 // the one an input already broke in content the export carries over unchanged.
 TEST_F(ExportarManifesto, ExportacaoPassaOVerificadorPdfaSalvoRegrasDaEntrada) {
-  Carimbo c;
-  c.texto = "Doc. 1 — fl. 2 (cópia)";
-  c.xMm = 10;
-  c.yMm = 10;
-  c.tamanhoPt = 10;
-  c.fonte = "DejaVu Sans";
-  c.alinhamento = "direita";
+  const Carimbo c = carimbo_dejavu("Doc. 1 — fl. 2 (cópia)", 10);
   const auto linhas = ficheiro("linhas.pdf", pdf_de_linhas(3));
   const auto base_linhas = ficheiro("base-linhas.pdf", pdf_de_linhas(2));
   const auto com_helvetica = ficheiro("helvetica.pdf", pdf_de_linhas(1, true));
