@@ -1,22 +1,27 @@
 // Deduplication and atomic save of a large export: a document of many pages where every
 // page carries its own copy of the same image, font and form streams, as an export of
-// pieces that share a letterhead does. Prints the time of each step, the peak memory and
-// the size written.
+// pieces that share a letterhead does, plus a scan of its own. Prints the time of each step,
+// the peak memory and the size written, and how much the save alone adds to the memory
+// against the file's size, beside qpdf rewriting the same file.
 //
 //   deduplicacao_gravacao_bench [pages] [destination folder]
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <random>
 #include <string>
 
+#include "pdf/gravar_pdf.hpp"
 #include "pdf_export/deduplicacao_streams.hpp"
 #include "pdf_export/gravacao_atomica.hpp"
 
@@ -32,6 +37,21 @@ long pico_memoria_kib() {
   rusage uso{};
   getrusage(RUSAGE_SELF, &uso);
   return uso.ru_maxrss;
+}
+
+// A line of /proc/self/status ("VmRSS:", "VmHWM:") in KiB.
+long estado_kib(const std::string& campo) {
+  std::ifstream status("/proc/self/status");
+  std::string linha;
+  while (std::getline(status, linha)) {
+    if (linha.rfind(campo, 0) == 0) return std::atol(linha.c_str() + campo.size());
+  }
+  return -1;
+}
+
+// Lowers the process's recorded peak resident set to the current one (Linux).
+void reiniciar_pico() {
+  std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 std::string bytes_aleatorios(std::size_t n, unsigned semente) {
@@ -84,8 +104,27 @@ void construir(QPDF& qpdf, int paginas) {
         "/Contents",
         qpdf.newStream("q 128 0 0 160 40 600 cm /Im1 Do Q /Fm1 Do BT /F1 10 Tf 40 40 Td (" +
                        std::to_string(i + 1) + ") Tj ET"));
+    // The page's own scan: different on every page, so the file grows with the pages.
+    auto digitalizacao = qpdf.newStream(bytes_aleatorios(16 * 1024, 100 + i));
+    digitalizacao.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    recursos.getKey("/XObject").replaceKey("/Im2", digitalizacao);
     documento.addPage(QPDFPageObjectHelper(qpdf.makeIndirectObject(pagina)), false);
   }
+}
+
+// Peak memory (KiB) and time of a command run in a child process.
+std::pair<long, double> medir_comando(const std::string& comando) {
+  const auto inicio = Relogio::now();
+  const pid_t filho = ::fork();
+  if (filho == 0) {
+    ::execl("/bin/sh", "sh", "-c", comando.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int estado = 0;
+  rusage uso{};
+  ::wait4(filho, &estado, 0, &uso);
+  return {WIFEXITED(estado) && WEXITSTATUS(estado) == 0 ? uso.ru_maxrss : -1,
+          segundos_desde(inicio)};
 }
 
 std::size_t contar_streams(QPDF& qpdf) {
@@ -116,6 +155,8 @@ int main(int argc, char** argv) {
               streams_antes, contar_streams(qpdf));
 
   std::atomic<bool> cancelado{false};
+  reiniciar_pico();
+  const long antes_kib = estado_kib("VmRSS:");
   inicio = Relogio::now();
   auto gravado = zavel::pdf_export::gravar_pdf_atomico(
       zavel::pdf_export::caminho_temporario_exportacao(saida), qpdf, cancelado, saida);
@@ -123,10 +164,39 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", gravado.erro().c_str());
     return 1;
   }
-  std::printf("gravar_pdf_atomico: %.3f s\n", segundos_desde(inicio));
-  std::printf("saved %ju bytes to %s\n",
-              static_cast<std::uintmax_t>(std::filesystem::file_size(saida)), saida.c_str());
+  const double tempo_gravacao = segundos_desde(inicio);
+  const long acrescimo_kib = estado_kib("VmHWM:") - antes_kib;
+  const auto tamanho = std::filesystem::file_size(saida);
+  std::printf("gravar_pdf_atomico: %.3f s\n", tempo_gravacao);
+  std::printf("saved %ju bytes to %s\n", static_cast<std::uintmax_t>(tamanho), saida.c_str());
   std::printf("peak memory (ru_maxrss): %ld KiB\n", pico_memoria_kib());
+  std::printf("memory added by the save: %ld KiB = %.2f x the file's size\n", acrescimo_kib,
+              acrescimo_kib * 1024.0 / static_cast<double>(tamanho));
+
+  // The peer: qpdf reads the same file and writes it again, object streams as ours.
+  const auto copia = pasta / "zavel-bench-deduplicacao-qpdf.pdf";
+  const auto [pico_qpdf, tempo_qpdf] =
+      medir_comando("qpdf --object-streams=generate --compress-streams=n --decode-level=none '" +
+                    saida.string() + "' '" + copia.string() + "'");
+  if (pico_qpdf < 0) {
+    std::printf("qpdf failed\n");
+  } else {
+    std::printf(
+        "qpdf rewrite of the same file: %.3f s, peak memory %ld KiB = %.2f x the file's "
+        "size\n",
+        tempo_qpdf, pico_qpdf, pico_qpdf * 1024.0 / static_cast<double>(tamanho));
+    std::printf("ratio save / qpdf: time %.2f, memory (added by the save / qpdf's peak) %.2f\n",
+                tempo_gravacao / tempo_qpdf, static_cast<double>(acrescimo_kib) / pico_qpdf);
+  }
+  // For comparison, the whole file serialised in memory first, as a save once did.
+  reiniciar_pico();
+  const long antes_memoria_kib = estado_kib("VmRSS:");
+  inicio = Relogio::now();
+  const auto em_memoria = zavel::pdf::gravar_pdf_em_bytes(qpdf);
+  std::printf("the same serialised in memory: %.3f s, memory added %ld KiB = %.2f x the size\n",
+              segundos_desde(inicio), estado_kib("VmHWM:") - antes_memoria_kib,
+              (estado_kib("VmHWM:") - antes_memoria_kib) * 1024.0 / static_cast<double>(tamanho));
   std::filesystem::remove(saida);
+  std::filesystem::remove(copia);
   return 0;
 }

@@ -3,8 +3,11 @@
 #include <cstdlib>
 #include <exception>
 #include <optional>
+#include <qpdf/Pipeline.hh>
+#include <stdexcept>
 
 #include "comum/hex.hpp"
+#include "platform/ficheiro_posicionado.hpp"
 
 namespace zavel::pdf {
 namespace {
@@ -18,24 +21,108 @@ std::optional<std::string> segundo_identificador(QPDF& qpdf) {
   return segundo.getStringValue();
 }
 
+// The offset that the file's last `startxref` gives, when it lies before that keyword.
+// `final_` is the end of the file, `inicio_final` its offset.
+std::optional<std::size_t> inicio_xref(std::string_view final_, std::size_t inicio_final) {
+  const auto startxref = final_.rfind("startxref");
+  if (startxref == std::string_view::npos) return std::nullopt;
+  const std::string numero(final_.substr(startxref + 9, 24));
+  const auto inicio = std::strtoull(numero.c_str(), nullptr, 10);
+  if (inicio >= inicio_final + startxref) return std::nullopt;
+  return static_cast<std::size_t>(inicio);
+}
+
 // QPDFWriter keeps the first identifier but always generates the second. Put the
 // document's own back into the trailer the file ends with: the dictionary of the last
-// cross-reference stream. Only its own object starts before the ID, and nothing points past
-// that start (startxref points at it, its /Length counts only its data), so the
-// identifier may change length without moving any offset a reader uses.
-void repor_segundo_identificador(std::string& pdf, const std::string& segundo) {
-  const auto startxref = pdf.rfind("startxref");
-  if (startxref == std::string::npos) return;
-  const auto inicio_xref = std::strtoull(pdf.c_str() + startxref + 9, nullptr, 10);
-  if (inicio_xref >= startxref) return;
-  const auto id = pdf.find("/ID [<", inicio_xref);
-  if (id == std::string::npos || id >= startxref) return;
-  const auto fim_primeiro = pdf.find('>', id);
-  if (fim_primeiro == std::string::npos || pdf.compare(fim_primeiro + 1, 1, "<") != 0) return;
+// cross-reference stream, which `trecho` holds from its start to the end of the file. Only
+// its own object starts before the ID, and nothing points past that start (startxref points
+// at it, its /Length counts only its data), so the identifier may change length without
+// moving any offset a reader uses.
+bool repor_segundo_identificador(std::string& trecho, const std::string& segundo) {
+  const auto startxref = trecho.rfind("startxref");
+  const auto id = trecho.find("/ID [<");
+  if (id == std::string::npos || startxref == std::string::npos || id >= startxref) return false;
+  const auto fim_primeiro = trecho.find('>', id);
+  if (fim_primeiro == std::string::npos || trecho.compare(fim_primeiro + 1, 1, "<") != 0) {
+    return false;
+  }
   const auto inicio = fim_primeiro + 2;
-  const auto fim = pdf.find('>', inicio);
-  if (fim == std::string::npos || fim > startxref) return;
-  pdf.replace(inicio, fim - inicio, codificar_hex(segundo));
+  const auto fim = trecho.find('>', inicio);
+  if (fim == std::string::npos || fim > startxref) return false;
+  trecho.replace(inicio, fim - inicio, codificar_hex(segundo));
+  return true;
+}
+
+// One writer setup for every output, so files and memory get the same bytes.
+void configurar_escritor(QPDF& qpdf, QPDFWriter& escritor, const std::string& versao) {
+  // QPDFWriter writes `Size` only when the trailer has one; the trailer that qpdf rebuilds
+  // from a damaged file may lack it, and the file written would not open again.
+  auto trailer = qpdf.getTrailer();
+  if (!trailer.hasKey("/Size")) trailer.replaceKey("/Size", QPDFObjectHandle::newInteger(0));
+  escritor.setObjectStreamMode(qpdf_o_generate);
+  escritor.setNewlineBeforeEndstream(true);
+  escritor.setCompressStreams(false);
+  escritor.setDecodeLevel(qpdf_dl_none);
+  escritor.setPreserveEncryption(false);
+  if (!versao.empty()) escritor.forcePDFVersion(versao);
+}
+
+// Bytes from the writer go to the file in blocks as they come; the writer's own buffers hold
+// at most one object stream at a time.
+class PipelineFicheiro final : public Pipeline {
+ public:
+  explicit PipelineFicheiro(const platform::FicheiroAberto& ficheiro)
+      : Pipeline("ficheiro", nullptr), ficheiro_(ficheiro) {}
+
+  void write(unsigned char const* dados, size_t tamanho) override {
+    pendente_.append(reinterpret_cast<const char*>(dados), tamanho);
+    escritos_ += tamanho;
+    if (pendente_.size() >= kBloco) esvaziar();
+  }
+  // qpdf finishes its output from a destructor, where an exception would end the process:
+  // the failure is kept for the caller instead.
+  void finish() override {
+    try {
+      esvaziar();
+    } catch (const std::runtime_error&) {
+    }
+  }
+  std::size_t escritos() const { return escritos_; }
+  const std::optional<std::string>& erro() const { return erro_; }
+
+ private:
+  static constexpr std::size_t kBloco = 1 << 18;
+
+  void esvaziar() {
+    // After a failure qpdf still finishes its pipelines while unwinding: nothing more to do.
+    if (pendente_.empty() || erro_) return;
+    auto r = platform::escrever_tudo(ficheiro_, pendente_);
+    pendente_.clear();
+    if (!r) {
+      erro_ = r.erro();
+      throw std::runtime_error(r.erro());
+    }
+  }
+
+  const platform::FicheiroAberto& ficheiro_;
+  std::string pendente_;
+  std::size_t escritos_ = 0;
+  std::optional<std::string> erro_;
+};
+
+Resultado<void> repor_segundo_identificador_no_ficheiro(const platform::FicheiroAberto& ficheiro,
+                                                        std::size_t tamanho,
+                                                        const std::string& segundo) {
+  constexpr std::size_t kFinal = 64;
+  const std::size_t inicio_final = tamanho > kFinal ? tamanho - kFinal : 0;
+  auto final_ = platform::ler_intervalo(ficheiro, inicio_final, tamanho - inicio_final);
+  if (!final_) return final_.erro_como_valor();
+  const auto inicio = inicio_xref(*final_, inicio_final);
+  if (!inicio) return {};
+  auto trecho = platform::ler_intervalo(ficheiro, *inicio, tamanho - *inicio);
+  if (!trecho) return trecho.erro_como_valor();
+  if (!repor_segundo_identificador(*trecho, segundo)) return {};
+  return platform::reescrever_final(ficheiro, *inicio, *trecho);
 }
 
 }  // namespace
@@ -46,26 +133,43 @@ Resultado<std::string> gravar_pdf_em_bytes(QPDF& qpdf) {
 
 Resultado<std::string> gravar_pdf_em_bytes(QPDF& qpdf, const std::string& versao) {
   try {
-    // QPDFWriter writes `Size` only when the trailer has one; the trailer that qpdf rebuilds
-    // from a damaged file may lack it, and the file written would not open again.
-    auto trailer = qpdf.getTrailer();
-    if (!trailer.hasKey("/Size")) trailer.replaceKey("/Size", QPDFObjectHandle::newInteger(0));
     QPDFWriter escritor(qpdf);
+    configurar_escritor(qpdf, escritor, versao);
     escritor.setOutputMemory();
-    escritor.setObjectStreamMode(qpdf_o_generate);
-    escritor.setNewlineBeforeEndstream(true);
-    escritor.setCompressStreams(false);
-    escritor.setDecodeLevel(qpdf_dl_none);
-    escritor.setPreserveEncryption(false);
-    if (!versao.empty()) escritor.forcePDFVersion(versao);
     escritor.write();
     auto buffer = escritor.getBufferSharedPointer();
     std::string pdf(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
-    if (auto segundo = segundo_identificador(qpdf)) repor_segundo_identificador(pdf, *segundo);
+    if (auto segundo = segundo_identificador(qpdf)) {
+      if (auto inicio = inicio_xref(pdf, 0)) {
+        std::string trecho = pdf.substr(*inicio);
+        if (repor_segundo_identificador(trecho, *segundo))
+          pdf.replace(*inicio, std::string::npos, trecho);
+      }
+    }
     return pdf;
   } catch (const std::exception& e) {
     return falha(e.what());
   }
+}
+
+Resultado<void> gravar_pdf_em_ficheiro(QPDF& qpdf, const platform::FicheiroAberto& ficheiro) {
+  std::size_t tamanho = 0;
+  try {
+    QPDFWriter escritor(qpdf);
+    configurar_escritor(qpdf, escritor, std::string());
+    PipelineFicheiro saida(ficheiro);
+    escritor.setOutputPipeline(&saida);
+    escritor.write();
+    saida.finish();  // idempotent; the writer normally did it already
+    if (saida.erro()) return falha(*saida.erro());
+    tamanho = saida.escritos();
+  } catch (const std::exception& e) {
+    return falha(e.what());
+  }
+  if (auto segundo = segundo_identificador(qpdf)) {
+    return repor_segundo_identificador_no_ficheiro(ficheiro, tamanho, *segundo);
+  }
+  return {};
 }
 
 }  // namespace zavel::pdf

@@ -4,6 +4,7 @@
 
 #include "comum/resultado.hpp"
 #include "pdf/qpdf.hpp"
+#include "platform/ficheiros.hpp"
 
 namespace zavel::pdf {
 
@@ -16,5 +17,10 @@ Resultado<std::string> gravar_pdf_em_bytes(QPDF& qpdf);
 
 // The same with the header's version forced to `versao` ("1.7").
 Resultado<std::string> gravar_pdf_em_bytes(QPDF& qpdf, const std::string& versao);
+
+// The same bytes written straight into `ficheiro` from its start as they are produced, so
+// the file is never held whole in memory. The error is the library's or the system's text;
+// after a failure the file holds a partial PDF.
+Resultado<void> gravar_pdf_em_ficheiro(QPDF& qpdf, const platform::FicheiroAberto& ficheiro);
 
 }  // namespace zavel::pdf

@@ -9,15 +9,55 @@ QPDFObjectHandle adicionar_objeto(QPDF& qpdf, QPDFObjectHandle objeto) {
   return qpdf.makeIndirectObject(objeto);
 }
 
+namespace {
+
+// One deflate state per thread, reset between streams: building a new one for each of an
+// export's thousands of small streams cost more than compressing them. The output is the
+// same as compress2's at the same level.
+class Deflate {
+ public:
+  Deflate() { iniciado_ = deflateInit(&estado_, Z_DEFAULT_COMPRESSION) == Z_OK; }
+  ~Deflate() {
+    if (iniciado_) deflateEnd(&estado_);
+  }
+  Deflate(const Deflate&) = delete;
+  Deflate& operator=(const Deflate&) = delete;
+
+  Resultado<std::string> comprimir(std::string_view dados) {
+    if (!iniciado_) return falha(zError(Z_MEM_ERROR));
+    if (const int rc = deflateReset(&estado_); rc != Z_OK) return falha(zError(rc));
+    std::string saida(deflateBound(&estado_, static_cast<uLong>(dados.size())), '\0');
+    estado_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.data()));
+    estado_.avail_in = static_cast<uInt>(dados.size());
+    estado_.next_out = reinterpret_cast<Bytef*>(saida.data());
+    estado_.avail_out = static_cast<uInt>(saida.size());
+    const int rc = deflate(&estado_, Z_FINISH);
+    if (rc != Z_STREAM_END) return falha(zError(rc == Z_OK ? Z_BUF_ERROR : rc));
+    saida.resize(estado_.total_out);
+    return saida;
+  }
+
+ private:
+  z_stream estado_{};
+  bool iniciado_ = false;
+};
+
+}  // namespace
+
 Resultado<std::string> deflate_zlib(std::string_view dados) {
-  uLongf tamanho = compressBound(static_cast<uLong>(dados.size()));
-  std::string saida(tamanho, '\0');
-  const int rc = compress2(reinterpret_cast<Bytef*>(saida.data()), &tamanho,
-                           reinterpret_cast<const Bytef*>(dados.data()),
-                           static_cast<uLong>(dados.size()), Z_DEFAULT_COMPRESSION);
-  if (rc != Z_OK) return falha(zError(rc));
-  saida.resize(tamanho);
-  return saida;
+  // zlib counts in 32-bit units; larger data goes through the one-call form.
+  if (dados.size() > 0x3fffffff) {
+    uLongf tamanho = compressBound(static_cast<uLong>(dados.size()));
+    std::string saida(tamanho, '\0');
+    const int rc = compress2(reinterpret_cast<Bytef*>(saida.data()), &tamanho,
+                             reinterpret_cast<const Bytef*>(dados.data()),
+                             static_cast<uLong>(dados.size()), Z_DEFAULT_COMPRESSION);
+    if (rc != Z_OK) return falha(zError(rc));
+    saida.resize(tamanho);
+    return saida;
+  }
+  thread_local Deflate deflate;
+  return deflate.comprimir(dados);
 }
 
 Resultado<void> definir_conteudo_stream(QPDFObjectHandle stream, std::string conteudo) {

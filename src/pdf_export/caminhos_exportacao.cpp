@@ -60,4 +60,8 @@ std::string nome_do_caminho(std::string_view caminho) {
   return std::string(pos == std::string_view::npos ? limpo : limpo.substr(pos + 1));
 }
 
+bool caminho_com_nul(std::string_view caminho) {
+  return caminho.find('\0') != std::string_view::npos;
+}
+
 }  // namespace zavel::pdf_export

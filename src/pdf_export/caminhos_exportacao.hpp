@@ -22,4 +22,8 @@ std::optional<std::string> pasta_do_caminho(std::string_view caminho);
 // The last component, or an empty text for a path that has none (a root).
 std::string nome_do_caminho(std::string_view caminho);
 
+// A path holding a NUL byte: the system would take only the part before it, another file,
+// so such a path names no file at all.
+bool caminho_com_nul(std::string_view caminho);
+
 }  // namespace zavel::pdf_export

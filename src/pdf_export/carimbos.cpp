@@ -11,12 +11,15 @@
 #include <sstream>
 
 #include "comum/numeros.hpp"
+#include "comum/sha256.hpp"
 #include "comum/texto_unicode.hpp"
 #include "pdf/ficheiro_fonte.hpp"
 #include "pdf/leitura_objetos.hpp"
 #include "pdf/objetos_novos.hpp"
 #include "pdf/resolver_fonte.hpp"
+#include "pdf/subconjunto_fonte.hpp"
 #include "pdf_export/caixa_visivel.hpp"
+#include "pdf_export/caminhos_exportacao.hpp"
 #include "pdf_export/colocacao_carimbo.hpp"
 #include "pdf_export/texto_carimbo.hpp"
 #include "platform/ficheiros.hpp"
@@ -64,6 +67,27 @@ bool italica(const pdf::FicheiroFonte& fonte) {
 
 using FontePartilhada = std::shared_ptr<const FonteCarimbo>;
 
+// Every character the export's stamps show, as the simple font's codes stand for them.
+std::u32string caracteres_dos_carimbos(const std::vector<Pagina>& paginas) {
+  std::set<char32_t> caracteres;
+  for (const auto& p : paginas) {
+    const auto* externo = std::get_if<Pagina::Externo>(&p.conteudo);
+    if (!externo || !externo->carimbo) continue;
+    for (unsigned char codigo : texto_windows_1252(externo->carimbo->texto)) {
+      caracteres.insert(descodificar_windows_1252(codigo));
+    }
+  }
+  return std::u32string(caracteres.begin(), caracteres.end());
+}
+
+// A subset's name: six capital letters drawn from its program, a "+", the font's name.
+std::string nome_subconjunto(const std::string& programa, const std::string& nome) {
+  const auto digest = sha256(programa);
+  std::string etiqueta;
+  for (int i = 0; i < 6; ++i) etiqueta += static_cast<char>('A' + digest[i] % 26);
+  return etiqueta + "+" + nome;
+}
+
 // One export reads, parses and compresses each font file once, and embeds it as one stream
 // that every page's descriptor refers to. Loading it anew for every page, as many streams,
 // gives the same file once identical streams are merged before the save, at a cost that
@@ -72,8 +96,13 @@ struct FontesDaExportacao {
   ResolverFonte resolver;
   std::map<std::string, std::optional<std::filesystem::path>> caminhos_por_nome;
   std::map<std::filesystem::path, FontePartilhada> por_ficheiro;  // null: unreadable
-  std::map<const FonteCarimbo*, Objeto> ficheiros_incorporados;
+  std::map<const FonteCarimbo*, Objeto> dicionarios;              // of the embedded fonts
   std::set<std::string> avisadas;
+  std::u32string caracteres;  // of every stamp of the export
+  // The streams that enclose each page's own drawing: the same bytes on every page, which
+  // the save would store once anyway.
+  std::optional<Objeto> abrir;
+  std::optional<Objeto> fechar;
 
   FontePartilhada carregar(const std::filesystem::path& caminho) {
     auto [it, novo] = por_ficheiro.try_emplace(caminho);
@@ -89,14 +118,17 @@ struct FontesDaExportacao {
 
   const std::optional<std::filesystem::path>& procurar(const std::string& nome) {
     auto [it, novo] = caminhos_por_nome.try_emplace(nome);
-    if (novo) it->second = resolver ? resolver(nome) : pdf::resolver_ficheiro_fonte(nome);
+    // A name holding a NUL is no font's name; the lookup would see only its first part.
+    if (novo && !caminho_com_nul(nome)) {
+      it->second = resolver ? resolver(nome) : pdf::resolver_ficheiro_fonte(nome);
+    }
     return it->second;
   }
 
   // The stamp's own font file, else the one found for the family name, else Helvetica
   // with one warning per name (ignoring case) in this call.
   FontePartilhada escolher(const Carimbo& c, std::vector<std::string>& avisos) {
-    if (!c.ficheiroFonte.empty()) {
+    if (!c.ficheiroFonte.empty() && !caminho_com_nul(c.ficheiroFonte)) {
       if (auto f = carregar(c.ficheiroFonte)) return f;
     }
     if (const auto& caminho = procurar(c.fonte)) {
@@ -112,54 +144,58 @@ struct FontesDaExportacao {
     return helvetica;
   }
 
-  Resultado<Objeto> ficheiro_incorporado(QPDF& documento, const FonteCarimbo& f) {
-    if (auto it = ficheiros_incorporados.find(&f); it != ficheiros_incorporados.end()) {
-      return it->second;
-    }
+  // One embedded font per font file and export: the program is a subset of the glyphs of
+  // all its stamps, so every stamped page shares one stream (a font HarfBuzz cannot subset
+  // goes in whole, under its own name), with one descriptor. Its dictionary, built once, is
+  // stored directly in every stamped page's resources, where each page writes it out in full.
+  Resultado<Objeto> incorporada(QPDF& documento, const FonteCarimbo& f) {
+    if (auto it = dicionarios.find(&f); it != dicionarios.end()) return it->second;
+    auto subconjunto = pdf::subconjunto_por_caracteres(*f.bytes, caracteres);
+    const std::string& programa = subconjunto ? *subconjunto : *f.bytes;
+    const std::string nome_fonte = subconjunto ? nome_subconjunto(programa, f.nome) : f.nome;
     auto dict = Objeto::newDictionary();
-    dict.replaceKey("/Length1", inteiro(static_cast<std::int64_t>(f.bytes->size())));
-    auto stream = pdf::adicionar_stream(documento, dict, *f.bytes);
-    if (stream) ficheiros_incorporados.emplace(&f, *stream);
-    return stream;
+    dict.replaceKey("/Length1", inteiro(static_cast<std::int64_t>(programa.size())));
+    auto ficheiro = pdf::adicionar_stream(documento, dict, programa);
+    if (!ficheiro) return ficheiro.erro_como_valor();
+
+    auto descritor = Objeto::newDictionary();
+    descritor.replaceKey("/Type", nome("/FontDescriptor"));
+    descritor.replaceKey("/FontName", nome("/" + nome_fonte));
+    descritor.replaceKey("/Flags", inteiro(f.italico ? 96 : 32));
+    descritor.replaceKey("/FontBBox", Objeto::newArray({inteiro(f.caixa[0]), inteiro(f.caixa[1]),
+                                                        inteiro(f.caixa[2]), inteiro(f.caixa[3])}));
+    descritor.replaceKey("/ItalicAngle", inteiro(f.italico ? -12 : 0));
+    descritor.replaceKey("/Ascent", inteiro(std::llround(f.ascent)));
+    descritor.replaceKey("/Descent", inteiro(std::llround(f.descent)));
+    descritor.replaceKey("/CapHeight", inteiro(std::llround(f.ascent)));
+    descritor.replaceKey("/StemV", inteiro(80));
+    descritor.replaceKey("/FontFile2", *ficheiro);
+    descritor = pdf::adicionar_objeto(documento, descritor);
+
+    auto larguras = Objeto::newArray();
+    for (auto w : f.larguras) larguras.appendItem(inteiro(w));
+    auto fonte = Objeto::newDictionary();
+    fonte.replaceKey("/Type", nome("/Font"));
+    fonte.replaceKey("/Subtype", nome("/TrueType"));
+    fonte.replaceKey("/BaseFont", nome("/" + nome_fonte));
+    fonte.replaceKey("/Encoding", nome("/WinAnsiEncoding"));
+    fonte.replaceKey("/FirstChar", inteiro(32));
+    fonte.replaceKey("/LastChar", inteiro(255));
+    fonte.replaceKey("/Widths", larguras);
+    fonte.replaceKey("/FontDescriptor", descritor);
+    dicionarios.emplace(&f, fonte);
+    return fonte;
   }
 };
 
 Resultado<Objeto> dicionario_fonte(QPDF& documento, const FonteCarimbo& f,
                                    FontesDaExportacao& fontes) {
+  if (f.bytes) return fontes.incorporada(documento, f);
   auto fonte = Objeto::newDictionary();
   fonte.replaceKey("/Type", nome("/Font"));
-  if (!f.bytes) {
-    fonte.replaceKey("/Subtype", nome("/Type1"));
-    fonte.replaceKey("/BaseFont", nome("/Helvetica"));
-    fonte.replaceKey("/Encoding", nome("/WinAnsiEncoding"));
-    return fonte;
-  }
-  auto ficheiro = fontes.ficheiro_incorporado(documento, f);
-  if (!ficheiro) return ficheiro.erro_como_valor();
-
-  auto descritor = Objeto::newDictionary();
-  descritor.replaceKey("/Type", nome("/FontDescriptor"));
-  descritor.replaceKey("/FontName", nome("/" + f.nome));
-  descritor.replaceKey("/Flags", inteiro(f.italico ? 96 : 32));
-  descritor.replaceKey("/FontBBox", Objeto::newArray({inteiro(f.caixa[0]), inteiro(f.caixa[1]),
-                                                      inteiro(f.caixa[2]), inteiro(f.caixa[3])}));
-  descritor.replaceKey("/ItalicAngle", inteiro(f.italico ? -12 : 0));
-  descritor.replaceKey("/Ascent", inteiro(std::llround(f.ascent)));
-  descritor.replaceKey("/Descent", inteiro(std::llround(f.descent)));
-  descritor.replaceKey("/CapHeight", inteiro(std::llround(f.ascent)));
-  descritor.replaceKey("/StemV", inteiro(80));
-  descritor.replaceKey("/FontFile2", *ficheiro);
-  descritor = pdf::adicionar_objeto(documento, descritor);
-
-  auto larguras = Objeto::newArray();
-  for (auto w : f.larguras) larguras.appendItem(inteiro(w));
-  fonte.replaceKey("/Subtype", nome("/TrueType"));
-  fonte.replaceKey("/BaseFont", nome("/" + f.nome));
+  fonte.replaceKey("/Subtype", nome("/Type1"));
+  fonte.replaceKey("/BaseFont", nome("/Helvetica"));
   fonte.replaceKey("/Encoding", nome("/WinAnsiEncoding"));
-  fonte.replaceKey("/FirstChar", inteiro(32));
-  fonte.replaceKey("/LastChar", inteiro(255));
-  fonte.replaceKey("/Widths", larguras);
-  fonte.replaceKey("/FontDescriptor", descritor);
   return fonte;
 }
 
@@ -199,10 +235,12 @@ Resultado<void> desenhar_carimbo(QPDF& documento, QPDFObjGen id, const std::stri
     return falha("A página tem um objeto Contents inválido");
   }
   // The page's own drawing is enclosed in a saved graphics state; the stamp comes after it.
-  auto abrir = documento.newStream("q\n");
-  auto fechar = documento.newStream("Q\n");
-  conteudos.insert(conteudos.begin(), abrir);
-  conteudos.push_back(fechar);
+  if (!cache.abrir) {
+    cache.abrir = documento.newStream("q\n");
+    cache.fechar = documento.newStream("Q\n");
+  }
+  conteudos.insert(conteudos.begin(), *cache.abrir);
+  conteudos.push_back(*cache.fechar);
   conteudos.push_back(*carimbo);
   pagina.replaceKey("/Contents", Objeto::newArray(conteudos));
   return {};
@@ -251,7 +289,7 @@ Resultado<std::vector<std::string>> aplicar_carimbos(QPDF& documento,
   };
   std::vector<std::string> avisos;
   if (std::none_of(paginas.begin(), paginas.end(), tem_carimbo)) return avisos;
-  FontesDaExportacao fontes{resolver, {}, {}, {}, {}};
+  FontesDaExportacao fontes{resolver, {}, {}, {}, {}, caracteres_dos_carimbos(paginas), {}, {}};
   try {
     for (std::size_t i = 0; i < paginas.size(); ++i) {
       if (cancelado.load()) return falha("Exportação cancelada");

@@ -10,6 +10,7 @@
 #include "pdf_export/caminhos_exportacao.hpp"
 #include "pdf_export/cancelamento_exportacao.hpp"
 #include "pdf_export/carimbos.hpp"
+#include "pdf_export/compressao_streams.hpp"
 #include "pdf_export/deduplicacao_streams.hpp"
 #include "pdf_export/gravacao_atomica.hpp"
 #include "pdf_export/importacao_pdf.hpp"
@@ -54,6 +55,20 @@ std::vector<std::string> ficheiros_de_entrada(const Manifesto& m) {
   return caminhos;
 }
 
+// Every path the manifest names, checked before any file is opened or written: one holding
+// a NUL would reach the system cut short, naming another file. Each gets the text of the
+// step that would have used it first: the inputs' opening, then the destination's folder.
+Resultado<void> verificar_caminhos(const Manifesto& m) {
+  const std::string invalido = std::make_error_code(std::errc::invalid_argument).message();
+  for (const auto& caminho : ficheiros_de_entrada(m)) {
+    if (caminho_com_nul(caminho)) return falha(erro_abrir_pdf(caminho, invalido));
+  }
+  if (caminho_com_nul(m.saida)) {
+    return falha(erro_criar_pasta_destino(std::make_error_code(std::errc::invalid_argument)));
+  }
+  return {};
+}
+
 struct Montagem {
   pdf::DocumentoPdf saida = documento_de_saida();
   // qpdf copies stream data from the source documents when the export is written, so they
@@ -66,6 +81,10 @@ struct Montagem {
 };
 
 const FicheiroImportado* ficheiro_de(const Montagem& m, const std::string& caminho) {
+  // The pages of one file usually come together: the same text is the same path.
+  for (const auto& f : m.ficheiros) {
+    if (f.caminho == caminho) return &f;
+  }
   for (const auto& f : m.ficheiros) {
     if (mesmo_caminho(f.caminho, caminho)) return &f;
   }
@@ -135,6 +154,7 @@ Resultado<void> montar_paginas(const Manifesto& manifesto, const std::atomic<boo
 Resultado<std::uint64_t> gravar(const Manifesto& manifesto, const std::atomic<bool>& cancelado,
                                 const ReportarFase& reportar, std::size_t indice, QPDF& saida) {
   deduplicar_streams(saida);
+  comprimir_streams_sem_filtro(saida);
   reportar(indice, FASE_A_GRAVAR, FRACAO_A_GRAVAR);
   const std::filesystem::path destino(manifesto.saida);
   std::error_code erro;
@@ -154,6 +174,7 @@ Resultado<ResultadoExportacaoPdf> exportar(const Manifesto& manifesto,
   if (auto v = validar_manifesto(manifesto); !v) return v.erro_como_valor();
   if (auto c = verificar_cancelamento(cancelado); !c) return c.erro_como_valor();
   reportar(indice, FASE_A_LER_PDFS, FRACAO_A_LER_PDFS);
+  if (auto r = verificar_caminhos(manifesto); !r) return r.erro_como_valor();
 
   Montagem m;
   if (auto r = importar_ficheiros(manifesto, cancelado, m); !r) return r.erro_como_valor();

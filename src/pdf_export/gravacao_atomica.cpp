@@ -15,11 +15,9 @@ std::string mensagem(std::string_view prefixo, std::string_view erro) {
   return texto;
 }
 
-// The serialised bytes live only until they are in the file, not through the flush.
+// The writer streams into the temporary as it goes: the file is never held whole in memory.
 Resultado<void> serializar_para(const platform::FicheiroAberto& ficheiro, QPDF& documento) {
-  auto bytes = pdf::gravar_pdf_em_bytes(documento);
-  if (!bytes) return falha(mensagem("Não foi possível serializar o PDF: ", bytes.erro()));
-  if (auto escrito = platform::escrever_tudo(ficheiro, *bytes); !escrito) {
+  if (auto escrito = pdf::gravar_pdf_em_ficheiro(documento, ficheiro); !escrito) {
     return falha(mensagem("Não foi possível serializar o PDF: ", escrito.erro()));
   }
   return {};

@@ -94,6 +94,8 @@ std::vector<std::string> entradas_da_exportacao(const std::vector<Manifesto>& ma
   const std::vector<std::string> saidas_da_tarefa = saidas(manifestos);
   std::vector<std::string> entradas;
   auto juntar = [&](const std::string& caminho) {
+    // The file before a NUL is not the one the manifest named: never removed.
+    if (caminho_com_nul(caminho)) return;
     if (!contem_caminho(saidas_da_tarefa, caminho)) juntar_sem_repetir(entradas, caminho);
   };
   for (const auto& m : manifestos) {
@@ -111,6 +113,7 @@ std::vector<std::string> pastas_da_exportacao(const std::vector<std::string>& en
                                               const std::vector<Manifesto>& manifestos) {
   std::vector<std::string> pastas;
   auto juntar = [&](const std::string& caminho) {
+    if (caminho_com_nul(caminho)) return;
     if (auto pasta = pasta_do_caminho(caminho)) juntar_sem_repetir(pastas, *pasta);
   };
   for (const auto& entrada : entradas) juntar(entrada);

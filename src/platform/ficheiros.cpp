@@ -84,7 +84,7 @@ Resultado<std::string> ler_ficheiro_inteiro(const std::filesystem::path& caminho
 Resultado<FicheiroAberto> criar_ficheiro_exclusivo(const std::filesystem::path& caminho) {
   if (auto valido = caminho_utilizavel(caminho); !valido) return valido.erro_como_valor();
   if (int e = falha_injetada(OperacaoFicheiro::criar)) return erro_do_sistema(e);
-  const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int fd = ::open(caminho.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return erro_do_sistema(errno);
   return FicheiroAberto(fd);
 }

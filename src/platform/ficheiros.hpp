@@ -37,8 +37,8 @@ class FicheiroAberto {
   int descritor_ = -1;
 };
 
-// A new file opened for writing; fails (EEXIST) when anything already has that name, so a
-// file someone else owns is never opened or truncated.
+// A new file opened for writing (and reading back what was written); fails (EEXIST) when
+// anything already has that name, so a file someone else owns is never opened or truncated.
 Resultado<FicheiroAberto> criar_ficheiro_exclusivo(const std::filesystem::path& caminho);
 
 // Writes every byte, going on after short writes and interruptions.

@@ -1,11 +1,15 @@
 #include "pdf/gravar_pdf.hpp"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
 
 #include "apoio/pdf_fixtures.hpp"
 #include "pdf/documento_pdf.hpp"
 #include "pdf/objetos_novos.hpp"
 #include "pdf/texto_pdf.hpp"
+#include "platform/ficheiros.hpp"
 
 namespace zavel::pdf {
 namespace {
@@ -48,6 +52,14 @@ TEST(GravarPdf, IdentificadoresDeQualquerComprimentoVoltamDoFicheiro) {
     EXPECT_EQ(id.getArrayItem(0).getStringValue(), primeiro);
     EXPECT_EQ(id.getArrayItem(1).getStringValue(), segundo);
     EXPECT_EQ(relido->qpdf->getAllPages().size(), 2u);
+
+    // Written straight into a file, the bytes are the same, identifier included.
+    teste::PastaTemporaria pasta;
+    auto ficheiro = platform::criar_ficheiro_exclusivo(pasta / "direto.pdf");
+    ASSERT_TRUE(ficheiro.ok());
+    auto gravado = gravar_pdf_em_ficheiro(*doc->qpdf, *ficheiro);
+    ASSERT_TRUE(gravado.ok()) << gravado.erro();
+    EXPECT_TRUE(teste::ler_ficheiro(pasta / "direto.pdf") == *bytes) << segundo.size();
   }
 }
 
@@ -73,6 +85,28 @@ TEST(GravarPdf, TextoPdfAsciiOuUtf16) {
   EXPECT_EQ(bytes_texto_pdf("é"), std::string("\xFE\xFF\x00\xE9", 4));
   EXPECT_EQ(bytes_texto_pdf("€"), std::string("\xFE\xFF\x20\xAC", 4));
   EXPECT_EQ(bytes_texto_pdf("😀"), std::string("\xFE\xFF\xD8\x3D\xDE\x00", 6));
+}
+
+// The deflate state kept between calls gives what a fresh compress2 gives, whatever came
+// before it.
+TEST(DeflateZlib, MesmosBytesQueCompress2) {
+  std::mt19937 aleatorio(5);
+  std::string ruido(70000, '\0');
+  for (auto& c : ruido) c = static_cast<char>(aleatorio());
+  const std::string casos[] = {
+      "", "q\n", std::string(5000, 'a'), ruido, "BT /F1 10 Tf (x) Tj ET", ruido.substr(0, 300), ""};
+  for (const auto& dados : casos) {
+    uLongf tamanho = compressBound(static_cast<uLong>(dados.size()));
+    std::string esperado(tamanho, '\0');
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(esperado.data()), &tamanho,
+                        reinterpret_cast<const Bytef*>(dados.data()),
+                        static_cast<uLong>(dados.size()), Z_DEFAULT_COMPRESSION),
+              Z_OK);
+    esperado.resize(tamanho);
+    auto obtido = deflate_zlib(dados);
+    ASSERT_TRUE(obtido.ok()) << obtido.erro();
+    EXPECT_TRUE(*obtido == esperado) << dados.size();
+  }
 }
 
 TEST(GravarPdf, NovoObjetoFicaComOMaiorNumeroMaisUm) {

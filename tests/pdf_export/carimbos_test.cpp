@@ -1,5 +1,6 @@
 #include "pdf_export/carimbos.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "apoio/pdf_fixtures.hpp"
@@ -132,7 +133,8 @@ TEST(Carimbos, FonteTrueTypeIncorporadaComAcentos) {
   auto fonte =
       doc.qpdf->getObjectByID(3, 0).getKey("/Resources").getKey("/Font").getKey("/FCarimbo");
   EXPECT_EQ(fonte.getKey("/Subtype").getName(), "/TrueType");
-  EXPECT_EQ(fonte.getKey("/BaseFont").getName(), "/DejaVuSans");
+  // A subset, named with its tag as PDF asks of subsets.
+  EXPECT_THAT(fonte.getKey("/BaseFont").getName(), testing::MatchesRegex("/[A-Z]{6}\\+DejaVuSans"));
   EXPECT_EQ(fonte.getKey("/Widths").getArrayNItems(), 224);
   EXPECT_EQ(fonte.getKey("/Widths").getArrayItem('A' - 32).getIntValue(),
             684);  // 1401 * 1000 / 2048
@@ -143,11 +145,43 @@ TEST(Carimbos, FonteTrueTypeIncorporadaComAcentos) {
   EXPECT_NE(texto.find("Peça nº 3 - ação (cópia)"), std::string::npos) << texto;
   const auto caminho = teste::gravar_temporario(*pdf::gravar_pdf_em_bytes(*doc.qpdf), "fonte.pdf");
   const auto fontes = teste::executar("pdffonts '" + caminho + "'").texto;
-  EXPECT_NE(fontes.find("DejaVuSans"), std::string::npos) << fontes;
-  EXPECT_NE(fontes.find("TrueType"), std::string::npos) << fontes;
+  EXPECT_THAT(fontes, testing::ContainsRegex("\\+DejaVuSans +TrueType +WinAnsi +yes +yes +no"));
 }
 
-TEST(Carimbos, UmFicheiroDeFonteIncorporadoUmaVezDescritorPorPagina) {
+// The subset of the glyphs the stamps use draws exactly as the whole font file did.
+TEST(Carimbos, SubconjuntoDaFonteDesenhaComoAFonteInteira) {
+  auto doc = documento({kA4, kA4});
+  std::atomic<bool> cancelado{false};
+  testing::internal::CaptureStdout();
+  auto r = aplicar_carimbos(*doc.qpdf,
+                            {externa(1, carimbo("Peça nº 3 — ação", "x", kDejaVu)),
+                             externa(2, carimbo("fl. 12 (€ ½) ☃", "x", kDejaVu))},
+                            ids({3, 4}), cancelado);
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(r.ok()) << r.erro();
+  auto descritor = doc.qpdf->getObjectByID(3, 0)
+                       .getKey("/Resources")
+                       .getKey("/Font")
+                       .getKey("/FCarimbo")
+                       .getKey("/FontDescriptor");
+  auto programa = descritor.getKey("/FontFile2");
+  const auto inteira = teste::ler_ficheiro(kDejaVu);
+  EXPECT_LT(programa.getStreamData(qpdf_dl_all)->getSize(), inteira.size() / 20);
+  const auto desenho = [&](const std::string& nome) {
+    const auto caminho = teste::gravar_temporario(*pdf::gravar_pdf_em_bytes(*doc.qpdf), nome);
+    EXPECT_EQ(teste::problemas_qpdf(caminho), "");
+    return teste::executar("pdftoppm -r 100 -gray '" + caminho + "'").texto;
+  };
+  const auto com_subconjunto = desenho("subconjunto.pdf");
+  programa.replaceStreamData(inteira, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+  programa.getDict().replaceKey("/Length1", QPDFObjectHandle::newInteger(inteira.size()));
+  const auto com_fonte_inteira = desenho("inteira.pdf");
+  EXPECT_GT(com_subconjunto.size(), 100000u);
+  EXPECT_TRUE(com_subconjunto == com_fonte_inteira);
+}
+
+// One embedded font per file and export: stamped pages share its program and descriptor.
+TEST(Carimbos, UmFicheiroDeFonteIncorporadoUmaVezComUmDescritor) {
   auto doc = documento({kA4, kA4});
   std::atomic<bool> cancelado{false};
   testing::internal::CaptureStdout();
@@ -163,19 +197,23 @@ TEST(Carimbos, UmFicheiroDeFonteIncorporadoUmaVezDescritorPorPagina) {
         .getKey("/FCarimbo")
         .getKey("/FontDescriptor");
   };
-  EXPECT_NE(descritor(3).getObjGen(), descritor(4).getObjGen());
+  EXPECT_EQ(descritor(3).getObjGen(), descritor(4).getObjGen());
   EXPECT_EQ(descritor(3).getKey("/FontFile2").getObjGen(),
             descritor(4).getKey("/FontFile2").getObjGen());
 }
 
 TEST(Carimbos, FonteProcuradaPeloNomeQuandoOFicheiroFalha) {
   struct Caso {
-    const char* ficheiro;
+    std::string ficheiro;
     const char* base_font;
   };
-  // A folder, a missing file and a file that is no font all fall back to the family name.
-  for (const auto& c : {Caso{"/tmp", "/LiberationSans"}, Caso{"/nao/existe.ttf", "/LiberationSans"},
-                        Caso{"/etc/hostname", "/LiberationSans"}, Caso{kDejaVu, "/DejaVuSans"}}) {
+  // A folder, a missing file, a file that is no font and a path holding a NUL (whose part
+  // before the NUL is a font) all fall back to the family name.
+  for (const auto& c :
+       {Caso{"/tmp", "/LiberationSans"}, Caso{"/nao/existe.ttf", "/LiberationSans"},
+        Caso{"/etc/hostname", "/LiberationSans"},
+        Caso{std::string(kDejaVu) + std::string(1, '\0') + ".ttf", "/LiberationSans"},
+        Caso{kDejaVu, "/DejaVuSans"}}) {
     auto doc = documento({kA4});
     std::atomic<bool> cancelado{false};
     testing::internal::CaptureStdout();
@@ -185,7 +223,9 @@ TEST(Carimbos, FonteProcuradaPeloNomeQuandoOFicheiroFalha) {
     ASSERT_TRUE(r.ok()) << r.erro();
     auto fonte =
         doc.qpdf->getObjectByID(3, 0).getKey("/Resources").getKey("/Font").getKey("/FCarimbo");
-    EXPECT_EQ(fonte.getKey("/BaseFont").getName(), c.base_font) << c.ficheiro;
+    EXPECT_THAT(fonte.getKey("/BaseFont").getName(),
+                testing::EndsWith(std::string("+") + (c.base_font + 1)))
+        << c.ficheiro;
   }
 }
 

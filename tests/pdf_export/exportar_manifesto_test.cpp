@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "apoio/pdf_fixtures.hpp"
+#include "apoio/verificador_pdfa.hpp"
 #include "pdf/analise_pdf.hpp"
 #include "pdf/documento_pdf.hpp"
 #include "pdf_export/importacao_pdf.hpp"
@@ -38,6 +40,11 @@ std::string pdf_paginas(const std::vector<std::string>& paginas,
                " " + raiz_extra + " >>";
   objetos.insert(objetos.end(), extra.begin(), extra.end());
   return teste::pdf_de_objetos(objetos, "/Root 1 0 R");
+}
+
+// A 10 pt stamp in DejaVu Sans, aligned right, `margem` mm from the right and top edges.
+Carimbo carimbo_dejavu(const std::string& texto, double margem) {
+  return Carimbo{texto, margem, margem, 10, "DejaVu Sans", "", "", "direita", std::nullopt};
 }
 
 class ExportarManifesto : public testing::Test {
@@ -105,13 +112,7 @@ TEST_F(ExportarManifesto, ExportacaoCompleta) {
       "ext2.pdf", pdf_paginas({kA4}, "/OCProperties 5 0 R",
                               {"<< /OCGs [6 0 R] /D << /ON [6 0 R] /OFF [] /Name (outra) >> >>",
                                "<< /Type /OCG /Name (Camada 2) >>"}));
-  Carimbo c;
-  c.texto = "Doc. 2";
-  c.xMm = 20;
-  c.yMm = 20;
-  c.tamanhoPt = 10;
-  c.fonte = "DejaVu Sans";
-  c.alinhamento = "direita";
+  const Carimbo c = carimbo_dejavu("Doc. 2", 20);
   auto m = manifesto(
       {base(0), externa(ext1, 0, c), externa(ext1, 1), base(2), externa(ext2, 0), base(0)});
   m.marcadores = {Marcador{"Índice", 1, 1, 0}, Marcador{"Documento 2", 2, 2, 10}};
@@ -253,6 +254,137 @@ TEST_F(ExportarManifesto, Erros) {
   auto r = exportar(m);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.erro().rfind("Não foi possível abrir o PDF " + lixo + ": ", 0), 0u) << r.erro();
+}
+
+// A path holding a NUL would reach the system cut at the NUL, naming another file: refused
+// with the text of the step that uses the path, before any file is opened or written.
+TEST_F(ExportarManifesto, CaminhosComNulRecusadosAntesDeAbrirOuEscrever) {
+  const std::string nul(1, '\0');
+  const auto externo = ficheiro("externo.pdf", pdf_paginas({kA4}));
+  const auto alheio = ficheiro("alheio.pdf", "conteúdo alheio");
+  struct Caso {
+    std::string base;
+    std::string externo;
+    std::string saida;
+    std::string erro;
+  };
+  const std::string saida = (pasta_ / "final.pdf").string();
+  const Caso casos[] = {
+      {base_ + nul + "x.pdf", externo, saida,
+       "Não foi possível abrir o PDF " + base_ + nul + "x.pdf: Invalid argument"},
+      {base_, externo + nul, saida,
+       "Não foi possível abrir o PDF " + externo + nul + ": Invalid argument"},
+      {base_, externo, alheio + nul + "x.pdf",
+       "Não foi possível criar a pasta de destino: Invalid argument"},
+  };
+  for (const auto& c : casos) {
+    auto m = manifesto({base(0), externa(c.externo, 0)});
+    m.paginasBase = c.base;
+    m.saida = c.saida;
+    auto r = exportar(m);
+    ASSERT_FALSE(r.ok()) << c.erro;
+    EXPECT_EQ(r.erro(), c.erro);
+    EXPECT_EQ(teste::ler_ficheiro(alheio), "conteúdo alheio");
+    EXPECT_EQ(teste::nomes_em(pasta_.caminho()),
+              (std::vector<std::string>{"alheio.pdf", "base.pdf", "externo.pdf"}));
+  }
+}
+
+// Streams stored without a filter are written deflated when that saves more than 19 bytes,
+// as a page merge writes them; small ones and the metadata stay as they are.
+TEST_F(ExportarManifesto, StreamsSemFiltroSaemComprimidos) {
+  std::string conteudo;
+  for (int linha = 0; linha < 60; ++linha) {
+    conteudo += "BT /F1 10 Tf 60 " + std::to_string(800 - 12 * linha) + " Td (linha " +
+                std::to_string(linha) + " do documento externo) Tj ET\n";
+  }
+  const auto externo = ficheiro(
+      "externo.pdf",
+      teste::pdf_de_objetos(
+          {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+           "<< /Type /Page /Parent 2 0 R " + kA4 +
+               " /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
+           "<< /Length " + std::to_string(conteudo.size()) + " >>\nstream\n" + conteudo +
+               "\nendstream",
+           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+          "/Root 1 0 R"));
+  auto m = manifesto({base(0), externa(externo, 0)});
+  auto r = exportar(m);
+  ASSERT_TRUE(r.ok()) << r.erro();
+  EXPECT_EQ(teste::problemas_qpdf(m.saida), "");
+
+  auto saida = pdf::carregar_pdf_de_bytes(teste::ler_ficheiro(m.saida), "saida");
+  ASSERT_TRUE(saida.ok());
+  auto paginas = saida->qpdf->getAllPages();
+  ASSERT_EQ(paginas.size(), 2u);
+  auto longo = paginas[1].getKey("/Contents");
+  EXPECT_TRUE(longo.getDict().getKey("/Filter").isNameAndEquals("/FlateDecode"));
+  EXPECT_LT(longo.getRawStreamData()->getSize(), conteudo.size() / 3);
+  auto decodificado = longo.getStreamData(qpdf_dl_all);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(decodificado->getBuffer()),
+                        decodificado->getSize()),
+            conteudo);
+  EXPECT_FALSE(paginas[0].getKey("/Contents").getDict().hasKey("/Filter"));
+  EXPECT_FALSE(saida->qpdf->getRoot().getKey("/Metadata").getDict().hasKey("/Filter"));
+  const auto texto = teste::executar("pdftotext -f 2 '" + m.saida + "' -").texto;
+  EXPECT_NE(texto.find("linha 59 do documento externo"), std::string::npos) << texto;
+}
+
+// A4 pages drawn with lines only, and, when `texto_helvetica`, a line of text in Helvetica that
+// the file does not embed (content the export carries over as it is).
+std::string pdf_de_linhas(int paginas, bool texto_helvetica = false) {
+  std::vector<std::string> objetos = {"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+  std::string kids;
+  for (int i = 0; i < paginas; ++i) {
+    const auto numero = objetos.size() + 1;
+    kids += std::to_string(numero) + " 0 R ";
+    std::string desenho = "0 0 1 RG 4 w 60 " + std::to_string(100 + 10 * i) + " m 500 700 l S";
+    if (texto_helvetica) desenho += " BT /F1 12 Tf 72 720 Td (texto) Tj ET";
+    objetos.push_back("<< /Type /Page /Parent 2 0 R " + kA4 + " /Resources << /Font << /F1 3 0 R " +
+                      ">> >> /Contents " + std::to_string(numero + 1) + " 0 R >>");
+    objetos.push_back("<< /Length " + std::to_string(desenho.size()) + " >>\nstream\n" + desenho +
+                      "\nendstream");
+  }
+  objetos[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(paginas) + " >>";
+  return teste::pdf_de_objetos(objetos, "/Root 1 0 R");
+}
+
+// A whole export (stamps in an embedded font, bookmarks, links) checked by the independent
+// PDF/A-2b checker: what the export adds breaks no rule it checks; the only rule broken is
+// the one an input already broke in content the export carries over unchanged.
+TEST_F(ExportarManifesto, ExportacaoPassaOVerificadorPdfaSalvoRegrasDaEntrada) {
+  const Carimbo c = carimbo_dejavu("Doc. 1 — fl. 2 (cópia)", 10);
+  const auto linhas = ficheiro("linhas.pdf", pdf_de_linhas(3));
+  const auto base_linhas = ficheiro("base-linhas.pdf", pdf_de_linhas(2));
+  const auto com_helvetica = ficheiro("helvetica.pdf", pdf_de_linhas(1, true));
+  struct Caso {
+    std::vector<std::string> externos;
+    std::set<std::string> regras_da_entrada;
+  };
+  for (const auto& caso : {Caso{{linhas}, {}}, Caso{{linhas, com_helvetica}, {"6.2.11.4.1-t01"}}}) {
+    base_ = base_linhas;
+    std::vector<Pagina> paginas{base(0), base(1)};
+    for (const auto& e : caso.externos) {
+      paginas.push_back(externa(e, 0, c));
+      paginas.push_back(externa(e, 0));
+    }
+    auto m = manifesto(paginas);
+    m.marcadores = {Marcador{"Índice", 1, 1, 0}, Marcador{"Documento 1", 2, 3, 20}};
+    m.ligacoesIndice = {LigacaoIndice{1, {20, 30, 100, 8}, 3}};
+    auto r = exportar(m);
+    ASSERT_TRUE(r.ok()) << r.erro();
+    const auto v = teste::verificar_pdfa(m.saida);
+    ASSERT_TRUE(v.executado) << v.saida;
+    std::set<std::string> regras;
+    for (const auto& [regra, razoes] : v.regras_violadas) regras.insert(regra);
+    EXPECT_EQ(regras, caso.regras_da_entrada) << v.saida;
+    // Only the input's own unembedded font, never the stamp's.
+    for (const auto& [regra, razoes] : v.regras_violadas) {
+      for (const auto& razao : razoes)
+        EXPECT_NE(razao.find("Helvetica"), std::string::npos) << razao;
+    }
+  }
 }
 
 TEST_F(ExportarManifesto, ArvoreDePaginasHostil) {

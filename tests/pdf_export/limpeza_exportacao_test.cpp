@@ -97,6 +97,21 @@ TEST(LimpezaExportacao, EntradaEscritaComOutroSeparadorQueESaidaFica) {
   fs::remove(entrada);
 }
 
+// A path holding a NUL names no file: the file named by the part before the NUL, and the
+// temporaries in that part's folder, are not the job's.
+TEST(LimpezaExportacao, CaminhoComNulNaoTocaNoFicheiroAntesDoNul) {
+  PastaTemporaria pasta, outra;
+  criar_ficheiro(pasta / "alheio.pdf");
+  criar_ficheiro(outra / ".zaveldor-tmp-1-1.pdf");
+  const std::string com_nul = (pasta / "alheio.pdf") + std::string(1, '\0') + "x.pdf";
+  const std::string pasta_com_nul = outra.caminho().string() + std::string(1, '\0') + "/b.pdf";
+  const std::vector<Manifesto> ms = {manifesto(pasta_com_nul, com_nul, {com_nul})};
+  EXPECT_TRUE(entradas_da_exportacao(ms).empty());
+  EXPECT_TRUE(limpar_exportacao(ms).empty());
+  EXPECT_TRUE(fs::exists(pasta / "alheio.pdf"));
+  EXPECT_TRUE(fs::exists(outra / ".zaveldor-tmp-1-1.pdf"));
+}
+
 TEST(LimpezaExportacao, PastaQueNaoExisteNaoDaMensagem) {
   PastaTemporaria pasta;
   const std::vector<Manifesto> ms = {

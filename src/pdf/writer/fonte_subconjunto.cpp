@@ -1,33 +1,20 @@
 #include "pdf/writer/fonte_subconjunto.hpp"
 
-#include <hb-subset.h>
-
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "comum/numeros.hpp"
 #include "comum/utf8.hpp"
+#include "pdf/harfbuzz_subconjunto.hpp"
 #include "pdf/objetos_novos.hpp"
 #include "pdf/writer/contornos_fonte.hpp"
 
 namespace zavel::pdf {
 namespace {
 
-struct LibertarBlob {
-  void operator()(hb_blob_t* b) const { hb_blob_destroy(b); }
-};
-struct LibertarFace {
-  void operator()(hb_face_t* f) const { hb_face_destroy(f); }
-};
-struct LibertarEntrada {
-  void operator()(hb_subset_input_t* e) const { hb_subset_input_destroy(e); }
-};
-struct LibertarPlano {
-  void operator()(hb_subset_plan_t* p) const { hb_subset_plan_destroy(p); }
-};
-using Blob = std::unique_ptr<hb_blob_t, LibertarBlob>;
-using Face = std::unique_ptr<hb_face_t, LibertarFace>;
+using hb::Blob;
+using hb::Face;
 
 constexpr char kFonteInvalida[] = "A fonte indicada não é um ficheiro TrueType/OpenType válido";
 
@@ -43,18 +30,14 @@ Resultado<Subconjunto> subconjunto(const FicheiroFonte& fonte,
   Blob blob(hb_blob_create(bytes.data(), static_cast<unsigned>(bytes.size()),
                            HB_MEMORY_MODE_READONLY, nullptr, nullptr));
   Face face(hb_face_create(blob.get(), 0));
-  std::unique_ptr<hb_subset_input_t, LibertarEntrada> entrada(hb_subset_input_create_or_fail());
+  hb::Entrada entrada(hb_subset_input_create_or_fail());
   if (!entrada) return falha(kFonteInvalida);
   hb_set_t* conjunto = hb_subset_input_glyph_set(entrada.get());
   for (auto g : glifos) hb_set_add(conjunto, g);
-  // A PDF viewer draws nominal glyphs: layout tables and hinting are dead weight.
+  // A PDF viewer draws nominal glyphs: hinting is dead weight too.
   hb_subset_input_set_flags(entrada.get(), HB_SUBSET_FLAGS_NO_HINTING);
-  hb_set_t* largar = hb_subset_input_set(entrada.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
-  for (const char* t : {"GSUB", "GPOS", "GDEF", "BASE", "JSTF", "MATH", "kern"}) {
-    hb_set_add(largar, hb_tag_from_string(t, 4));
-  }
-  std::unique_ptr<hb_subset_plan_t, LibertarPlano> plano(
-      hb_subset_plan_create_or_fail(face.get(), entrada.get()));
+  hb::largar_tabelas_de_layout(entrada.get());
+  hb::Plano plano(hb_subset_plan_create_or_fail(face.get(), entrada.get()));
   if (!plano) return falha(kFonteInvalida);
   Face resultado(hb_subset_plan_execute_or_fail(plano.get()));
   if (!resultado) return falha(kFonteInvalida);
