@@ -16,6 +16,10 @@ PACKAGES=(
   python3-reportlab
   ghostscript
   nodejs
+  libwebkit2gtk-4.1-dev libgtk-3-dev libglib2.0-bin
+  xvfb xauth xdotool openbox xclip python3-xlib imagemagick
+  hunspell-pt-pt libenchant-2-dev
+  iproute2 util-linux
 )
 
 missing=()

@@ -199,12 +199,24 @@ const std::array<EntradaComando, 22>& tabela_comandos() {
   return kTabela;
 }
 
+namespace {
+
+const EntradaComando* procurar_comando(std::string_view nome) {
+  for (const auto& e : kTabela) {
+    if (e.nome == nome) return &e;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool comando_do_programa(std::string_view nome) {
+  return procurar_comando(nome) != nullptr;
+}
+
 bool despachar_comando(PedidoComando pedido,
                        const std::shared_ptr<const ServicosComandos>& servicos) {
-  const EntradaComando* entrada = nullptr;
-  for (const auto& e : kTabela) {
-    if (e.nome == pedido.nome) entrada = &e;
-  }
+  const EntradaComando* entrada = procurar_comando(pedido.nome);
   if (entrada == nullptr) return false;
   if (entrada->execucao == Execucao::sincrona) {
     auto resposta = executar_protegido(*entrada, pedido, *servicos);

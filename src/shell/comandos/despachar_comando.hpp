@@ -73,6 +73,9 @@ struct EntradaComando {
 // The 22 commands, in the order of the command table.
 const std::array<EntradaComando, 22>& tabela_comandos();
 
+// One of the 22 names, byte for byte.
+bool comando_do_programa(std::string_view nome);
+
 // True for the 22 names (byte for byte) once the command has answered (sync) or its task has
 // started; false, with nothing answered, for any other name.
 bool despachar_comando(PedidoComando pedido,
