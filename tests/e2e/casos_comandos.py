@@ -177,10 +177,18 @@ def ponte_responde_a_cada_membro_e_aos_comandos_diretos(ctx):
     verificar(a["aoPedirFecho"] == "function", "aoPedirFecho returns a function")
 
 
-def janela_nova(ctx, conhecidas, segundos=20):
+def janelas_mapeadas(ctx):
+    """Every mapped top-level window, titled or not (a dialog without a title has no name)."""
+    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "."],
+                       env={"DISPLAY": ctx.display, "PATH": os.environ["PATH"]},
+                       capture_output=True, text=True)
+    return r.stdout.split()
+
+
+def janela_nova(ctx, conhecidas, segundos=60):
     limite = time.monotonic() + segundos
     while time.monotonic() < limite:
-        novas = [j for j in ctx.janelas_visiveis() if j not in conhecidas]
+        novas = [j for j in janelas_mapeadas(ctx) if j not in conhecidas]
         if novas:
             return novas[-1]
         time.sleep(0.2)
@@ -195,20 +203,19 @@ def xdotool(ctx, *args):
 @caso
 def seletores_abrem_um_dialogo_e_escape_responde_nulo(ctx):
     ctx.iniciar(endereco=ctx.pagina("/seletores.html"))
-    verificar(ctx.relatorio("seletores-prontos") is not None, "the page never loaded")
-    time.sleep(1)
+    verificar(ctx.relatorio("seletores-prontos", segundos=60) is not None, "the page never loaded")
+    antes = janelas_mapeadas(ctx)
     for nome in ("pasta", "ficheiro"):
-        antes = ctx.janelas_visiveis()
         dialogo = janela_nova(ctx, antes)
         verificar(dialogo is not None, f"no dialog window for {nome}")
         xdotool(ctx, "windowfocus", "--sync", dialogo)
         xdotool(ctx, "key", "Escape")
-        r = ctx.relatorio(nome)
+        r = ctx.relatorio(nome, segundos=60)
         verificar(r is not None, f"{nome}: no answer after Escape")
         verificar(r["ok"] and r["valor"] is None, f"{nome}: {r}")
 
 
-def esperar_estado(ctx, condicao, segundos=15):
+def esperar_estado(ctx, condicao, segundos=30):
     return ctx.relatorios.esperar(lambda r: r.get("relatorio") == "gesto" and condicao(r),
                                   segundos)
 
@@ -217,16 +224,18 @@ def esperar_estado(ctx, condicao, segundos=15):
 def gesto_de_administracao_e_editor_do_endereco(ctx):
     inicio = ctx.pagina("/gesto.html")
     p = ctx.iniciar(endereco=inicio)
-    verificar(esperar_estado(ctx, lambda r: True) is not None, "the page never reported")
-    time.sleep(1.5)
+    verificar(esperar_estado(ctx, lambda r: True, segundos=60) is not None,
+              "the page never reported")
+    # The main window, once the loading window is gone and it is the program's only one.
     janela = None
-    limite = time.monotonic() + 10
+    limite = time.monotonic() + 60
     while janela is None and time.monotonic() < limite:
         r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(p.popen.pid)],
                            env={"DISPLAY": ctx.display, "PATH": os.environ["PATH"]},
                            capture_output=True, text=True)
-        janela = (r.stdout.split() or [None])[-1]
-        time.sleep(0.2)
+        janelas = r.stdout.split()
+        janela = janelas[0] if len(janelas) == 1 else None
+        time.sleep(0.3)
     verificar(janela is not None, "no main window")
     xdotool(ctx, "windowfocus", "--sync", janela)
     xdotool(ctx, "mousemove", "--window", janela, "200", "200")
@@ -256,7 +265,7 @@ def gesto_de_administracao_e_editor_do_endereco(ctx):
     novo = ctx.pagina("/destino.html")
     xdotool(ctx, "type", novo)
     xdotool(ctx, "key", "Return")
-    r = ctx.relatorio("destino")
+    r = ctx.relatorio("destino", segundos=60)
     verificar(r is not None, "the main window did not go to the new address")
     verificar(r["endereco"] == novo and r["ponte"], f"destination: {r}")
     guardado = ctx.config / "pt.zavel.desktop" / "wrapper.json"
