@@ -175,6 +175,8 @@ def ponte_responde_a_cada_membro_e_aos_comandos_diretos(ctx):
                               "missing required key pastaDestino")
     verificar("imprimir" in a, "print member")
     verificar(a["aoPedirFecho"] == "function", "aoPedirFecho returns a function")
+    verificar(a["consolaAoPedirFecho"] == [],
+              f"cancelled at once, it still reached the program: {a['consolaAoPedirFecho']}")
 
 
 def janelas_mapeadas(ctx):
