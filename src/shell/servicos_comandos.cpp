@@ -5,24 +5,10 @@
 #include "pdf_export/exportar_manifesto.hpp"
 #include "platform/pastas_sistema.hpp"
 #include "shell/alterar_url_destino.hpp"
+#include "shell/emissor_eventos.hpp"
 #include "shell/estados.hpp"
 
 namespace zavel::shell {
-namespace {
-
-// The export jobs' progress events, posted to every page through the framework.
-class EmissorJanelas : public pdf_export::EmissorEventos {
- public:
-  explicit EmissorJanelas(webview::Aplicacao app) : app_(std::move(app)) {}
-  Resultado<void> emitir(std::string_view evento, std::string_view payload_json) const override {
-    return app_.emitir(evento, payload_json);
-  }
-
- private:
-  webview::Aplicacao app_;
-};
-
-}  // namespace
 
 ComandosJanela comandos_janela_programa(const webview::Aplicacao& app) {
   ComandosJanela c = comandos_janela_indisponiveis();
