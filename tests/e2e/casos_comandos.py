@@ -203,7 +203,7 @@ def xdotool(ctx, *args):
 
 
 @caso
-def seletores_abrem_um_dialogo_e_escape_responde_nulo(ctx):
+def seletores_abrem_dialogos_que_respondem_nulo_ou_o_ficheiro_escolhido(ctx):
     ctx.iniciar(endereco=ctx.pagina("/seletores.html"))
     verificar(ctx.relatorio("seletores-prontos", segundos=60) is not None, "the page never loaded")
     antes = janelas_mapeadas(ctx)
@@ -215,6 +215,25 @@ def seletores_abrem_um_dialogo_e_escape_responde_nulo(ctx):
         r = ctx.relatorio(nome, segundos=60)
         verificar(r is not None, f"{nome}: no answer after Escape")
         verificar(r["ok"] and r["valor"] is None, f"{nome}: {r}")
+    # A path pasted into the dialog's location field (typing it fights the completion).
+    escolhas = ctx.pasta / "escolhas"
+    escolhas.mkdir()
+    (escolhas / "Relatório.PDF").write_bytes(b"%PDF-1.4\n")
+    alvo = escolhas / "Relatório.PDF"
+    dialogo = janela_nova(ctx, antes)
+    verificar(dialogo is not None, "no dialog window for the file to choose")
+    subprocess.run(["xclip", "-selection", "clipboard"], input=str(alvo).encode("utf-8"),
+                   env={"DISPLAY": ctx.display, "PATH": os.environ["PATH"]}, check=True,
+                   timeout=20)
+    xdotool(ctx, "windowfocus", "--sync", dialogo)
+    xdotool(ctx, "key", "ctrl+l")
+    time.sleep(0.5)
+    xdotool(ctx, "key", "ctrl+a", "ctrl+v")
+    time.sleep(0.5)
+    xdotool(ctx, "key", "Return")
+    r = ctx.relatorio("ficheiroEscolhido", segundos=60)
+    verificar(r is not None, "no answer after choosing a file")
+    verificar(r["ok"] and r["valor"] == str(alvo), f"chosen file: {r}")
 
 
 def esperar_estado(ctx, condicao, segundos=30):
