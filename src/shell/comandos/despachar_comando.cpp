@@ -29,8 +29,13 @@ RespostaComando em_json(Resultado<T> r) {
   }
 }
 
-Resultado<std::string> texto(const PedidoComando& p, std::string_view chave) {
-  return json::ler_argumento<std::string>(p.argumentos, p.nome, chave);
+// A text argument read where it lies: file contents arrive as one Base64 text of any size.
+Resultado<const std::string*> texto(const PedidoComando& p, std::string_view chave) {
+  return json::ler_argumento_com(
+      p.argumentos, p.nome, chave, [](const json::Json& valor) -> Resultado<const std::string*> {
+        if (valor.is_string()) return &valor.get_ref<const std::string&>();
+        return json::ler<std::string>(valor).erro_como_valor();  // the reader's own text
+      });
 }
 
 // A required argument whose value the body reads itself.
@@ -48,14 +53,14 @@ RespostaComando com_dois_textos(const PedidoComando& p, std::string_view a, std:
   if (!primeiro) return primeiro.erro_como_valor();
   auto segundo = texto(p, b);
   if (!segundo) return segundo.erro_como_valor();
-  return corpo(*primeiro, *segundo);
+  return corpo(**primeiro, **segundo);
 }
 
 template <class F>
 RespostaComando com_texto(const PedidoComando& p, std::string_view chave, F&& corpo) {
   auto valor = texto(p, chave);
   if (!valor) return valor.erro_como_valor();
-  return corpo(*valor);
+  return corpo(**valor);
 }
 
 using S = const ServicosComandos&;
