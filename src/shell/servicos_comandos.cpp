@@ -11,6 +11,9 @@
 namespace zavel::shell {
 
 ComandosJanela comandos_janela_programa(const webview::Aplicacao& app) {
+  // Still answering "indisponível": fechar_janela, registar_escuta_pedido_fecho and
+  // confirmar_rececao_pedido_fecho (the close handshake), definir_versao_velto (the version
+  // probe) and imprimir_para_pdf (printing); each is set here when its body exists.
   ComandosJanela c = comandos_janela_indisponiveis();
   c.alterar_url_destino = [app](const std::string& url) -> Resultado<void> {
     auto r = alterar_url_destino(app, *app.estado<DominioAutorizado>(), url);
