@@ -76,8 +76,10 @@ gboolean ao_receber_mensagem(WebKitUserContentManager*, JSCValue* valor,
     responder(falha("invalid command message"));
     return TRUE;
   }
-  PedidoComando pedido{mensagem["comando"].get<std::string>(),
-                       mensagem.value("argumentos", Json::object()), canal->rotulo,
+  // Moved, not copied: a file's content can be hundreds of megabytes of Base64.
+  Json argumentos = Json::object();
+  if (auto a = mensagem.find("argumentos"); a != mensagem.end()) argumentos = std::move(*a);
+  PedidoComando pedido{mensagem["comando"].get<std::string>(), std::move(argumentos), canal->rotulo,
                        mensagem["origem"].get<std::string>(), responder};
   if (pedido.argumentos.is_null()) pedido.argumentos = Json::object();
 
