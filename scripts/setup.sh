@@ -16,6 +16,7 @@ PACKAGES=(
   python3-reportlab
   python3-pikepdf python3-lxml python3-fonttools poppler-data
   ghostscript
+  nodejs
   libwebkit2gtk-4.1-dev libgtk-3-dev libglib2.0-bin
   xvfb xauth xdotool openbox xclip python3-xlib imagemagick
   hunspell-pt-pt libenchant-2-dev
@@ -35,4 +36,17 @@ if ((${#missing[@]})); then
   echo "A instalar: ${missing[*]}"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# npm comes with some builds of nodejs and as a package of its own with Debian's.
+if ! command -v npm >/dev/null; then
+  SUDO=""
+  if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends npm
+fi
+# Front-end tools of the tests (the TypeScript compiler), pinned by the lock file.
+testes_web="$(cd "$(dirname "$0")/../tests/web" && pwd)"
+if [[ ! -x "$testes_web/node_modules/.bin/tsc" ]]; then
+  (cd "$testes_web" && npm ci --no-audit --no-fund)
 fi

@@ -89,6 +89,13 @@ Resultado<FicheiroAberto> criar_ficheiro_exclusivo(const std::filesystem::path& 
   return FicheiroAberto(fd);
 }
 
+Resultado<FicheiroAberto> abrir_ficheiro_para_escrita(const std::filesystem::path& caminho) {
+  if (int e = falha_injetada(OperacaoFicheiro::criar)) return erro_do_sistema(e);
+  const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return erro_do_sistema(errno);
+  return FicheiroAberto(fd);
+}
+
 Resultado<void> escrever_tudo(const FicheiroAberto& ficheiro, std::string_view bytes) {
   while (!bytes.empty()) {
     if (int e = falha_injetada(OperacaoFicheiro::escrever)) return erro_do_sistema(e);

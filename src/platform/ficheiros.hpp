@@ -41,6 +41,9 @@ class FicheiroAberto {
 // anything already has that name, so a file someone else owns is never opened or truncated.
 Resultado<FicheiroAberto> criar_ficheiro_exclusivo(const std::filesystem::path& caminho);
 
+// A file opened for writing, created when absent and emptied when present.
+Resultado<FicheiroAberto> abrir_ficheiro_para_escrita(const std::filesystem::path& caminho);
+
 // Writes every byte, going on after short writes and interruptions.
 Resultado<void> escrever_tudo(const FicheiroAberto& ficheiro, std::string_view bytes);
 

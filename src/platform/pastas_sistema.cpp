@@ -1,6 +1,7 @@
 #include "platform/pastas_sistema.hpp"
 
 #include <fontconfig/fontconfig.h>
+#include <glib.h>
 
 #include <cstdlib>
 #include <memory>
@@ -50,6 +51,10 @@ std::optional<std::filesystem::path> caminho_executavel() {
   auto caminho = std::filesystem::read_symlink("/proc/self/exe", erro);
   if (erro || caminho.empty()) return std::nullopt;
   return caminho;
+}
+
+std::filesystem::path pasta_temporaria_sistema() {
+  return std::filesystem::path(g_get_tmp_dir());
 }
 
 }  // namespace zavel::platform

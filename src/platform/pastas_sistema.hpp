@@ -17,4 +17,7 @@ std::vector<std::filesystem::path> pastas_fontes_sistema();
 // The running executable's path, when the system can tell it.
 std::optional<std::filesystem::path> caminho_executavel();
 
+// The system's temporary folder (TMPDIR, else /tmp), as GLib reads it once per process.
+std::filesystem::path pasta_temporaria_sistema();
+
 }  // namespace zavel::platform

@@ -18,6 +18,7 @@
 #include "shell/despacho.hpp"
 #include "shell/estados.hpp"
 #include "shell/scripts.hpp"
+#include "shell/servicos_comandos.hpp"
 
 extern "C" void zavel_web_register_resource(void);
 
@@ -130,6 +131,7 @@ Resultado<void> configurar_aplicacao(const webview::Aplicacao& app) {
   auto flags = std::make_shared<FlagsArranque>();
   app.gerir(std::make_shared<EstadoArranque>());
   app.gerir(flags);
+  app.gerir(criar_servicos_comandos(app));
   const std::string versao = script_versao(VERSAO_APLICACAO);
 
   webview::OpcoesJanela carregamento;

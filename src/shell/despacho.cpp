@@ -1,23 +1,19 @@
 #include "shell/despacho.hpp"
 
-#include "json/argumentos.hpp"
-#include "shell/alterar_url_destino.hpp"
-#include "shell/estados.hpp"
+#include <utility>
+
+#include "shell/servicos_comandos.hpp"
 
 namespace zavel::shell {
 
 bool despachar_comando(const webview::Aplicacao& app, webview::PedidoComando& pedido) {
-  if (pedido.comando == "alterar_url_destino") {
-    auto url = json::ler_argumento<std::string>(pedido.argumentos, pedido.comando, "url");
-    if (!url) {
-      pedido.responder(url.erro_como_valor());
-      return true;
-    }
-    auto dominio = app.estado<DominioAutorizado>();
-    pedido.responder(alterar_url_destino(app, *dominio, *url));
-    return true;
-  }
-  return false;
+  std::shared_ptr<const ServicosComandos> servicos = app.estado<ServicosComandos>();
+  // The request is left whole for the framework's own answer when it is not ours.
+  if (!servicos || !comando_do_programa(pedido.comando)) return false;
+  PedidoComando proprio{
+      std::move(pedido.comando), std::move(pedido.argumentos), std::move(pedido.janela),
+      [responder = pedido.responder](RespostaComando resposta) { responder(std::move(resposta)); }};
+  return despachar_comando(std::move(proprio), servicos);
 }
 
 }  // namespace zavel::shell

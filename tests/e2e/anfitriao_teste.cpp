@@ -32,15 +32,16 @@ int main(int argc, char** argv) {
   auto app = std::make_shared<std::optional<Aplicacao>>();
   c.tratador_comandos = [app](PedidoComando& pedido) {
     if (pedido.comando == "eco") {
-      pedido.responder(pedido.argumentos);
+      pedido.responder(JsonResposta(pedido.argumentos));
       return true;
     }
     if (pedido.comando == "emitir_de_fio") {
       const Aplicacao a = **app;
       auto posto = a.executar_tarefa([a, pedido]() {
         const auto payload = pedido.argumentos.value("valor", Json()).dump();
-        pedido.responder(a.emitir("teste-evento", payload) ? Resultado<Json>(Json(nullptr))
-                                                           : Resultado<Json>(falha("emitir")));
+        pedido.responder(a.emitir("teste-evento", payload)
+                             ? Resultado<JsonResposta>(JsonResposta(nullptr))
+                             : Resultado<JsonResposta>(falha("emitir")));
       });
       if (!posto) pedido.responder(posto.erro_como_valor());
       return true;

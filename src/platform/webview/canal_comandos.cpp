@@ -25,7 +25,7 @@ JSCContext* contexto_respostas() {
   return contexto;
 }
 
-void devolver(WebKitScriptMessageReply* resposta, const Resultado<Json>& resultado) {
+void devolver(WebKitScriptMessageReply* resposta, const Resultado<JsonResposta>& resultado) {
   if (resultado) {
     JSCContext* contexto = contexto_respostas();
     const std::string texto = resultado->dump();
@@ -47,7 +47,7 @@ Responder criar_responder(EstadoAplicacao& app, WebKitScriptMessageReply* respos
     WebKitScriptMessageReply* resposta;
   };
   auto ligacao = std::make_shared<Ligacao>(resposta);
-  return Responder([&app, ligacao](Resultado<Json> resultado) {
+  return Responder([&app, ligacao](Resultado<JsonResposta> resultado) {
     auto entregar = [ligacao, resultado = std::move(resultado)] {
       devolver(ligacao->resposta, resultado);
     };
@@ -76,8 +76,10 @@ gboolean ao_receber_mensagem(WebKitUserContentManager*, JSCValue* valor,
     responder(falha("invalid command message"));
     return TRUE;
   }
-  PedidoComando pedido{mensagem["comando"].get<std::string>(),
-                       mensagem.value("argumentos", Json::object()), canal->rotulo,
+  // Moved, not copied: a file's content can be hundreds of megabytes of Base64.
+  Json argumentos = Json::object();
+  if (auto a = mensagem.find("argumentos"); a != mensagem.end()) argumentos = std::move(*a);
+  PedidoComando pedido{mensagem["comando"].get<std::string>(), std::move(argumentos), canal->rotulo,
                        mensagem["origem"].get<std::string>(), responder};
   if (pedido.argumentos.is_null()) pedido.argumentos = Json::object();
 
@@ -88,7 +90,7 @@ gboolean ao_receber_mensagem(WebKitUserContentManager*, JSCValue* valor,
   }
   if (pedido.comando == COMANDO_ESCUTAR) {
     // The relay delivers events to this document from now on.
-    responder(Json(nullptr));
+    responder(JsonResposta(nullptr));
     return TRUE;
   }
   bool tratado = false;

@@ -14,7 +14,7 @@ Responder::Responder(Entrega entrega) : ranhura_(std::make_shared<Ranhura>()) {
   ranhura_->entrega = std::move(entrega);
 }
 
-void Responder::operator()(Resultado<Json> resposta) const {
+void Responder::operator()(Resultado<JsonResposta> resposta) const {
   std::optional<Entrega> entrega;
   {
     std::lock_guard<std::mutex> trinco(ranhura_->mutex);

@@ -16,14 +16,16 @@
 namespace zavel::webview {
 
 using Json = nlohmann::json;
+// Answers keep their keys in the order the command wrote them: the page sees that order.
+using JsonResposta = nlohmann::ordered_json;
 
 // One-shot answer to the page's promise: success carries a JSON value, failure one message
 // text (the promise's rejection value). Copies share the slot; only the first answer counts.
 class Responder {
  public:
-  using Entrega = std::function<void(Resultado<Json>)>;
+  using Entrega = std::function<void(Resultado<JsonResposta>)>;
   explicit Responder(Entrega entrega);
-  void operator()(Resultado<Json> resposta) const;
+  void operator()(Resultado<JsonResposta> resposta) const;
   bool respondido() const;
 
  private:

@@ -1,0 +1,147 @@
+"""Files through the bridge: lerFicheiroBinario and gravarFicheiroBinario of a 100 MB file and
+analisarPdf of a 20 MB PDF, called from a real page of the program under Xvfb. Reports the
+page's times, the peak resident memory of the program and of its web processes, and the same
+work done by a peer in this run (Python reading, encoding, decoding and writing the file with a
+flush; pdfinfo on the PDF), as ratios.
+
+Usage: bench/ponte_ficheiros.sh [BUILD_DIR]."""
+
+import base64
+import os
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+AQUI = Path(__file__).resolve().parent
+sys.path.insert(0, str(AQUI.parent / "tests" / "e2e"))
+
+import executar  # noqa: E402
+import servidor  # noqa: E402
+
+MIB = 1024 * 1024
+
+
+def fazer_pdf_grande(caminho, tamanho):
+    """One page drawing one uncompressed RGB image of random bytes: a valid PDF of about
+    `tamanho` bytes."""
+    lado = int((tamanho / 3) ** 0.5)
+    imagem = os.urandom(lado * lado * 3)
+    objetos = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+        b"/Resources << /XObject << /Im1 5 0 R >> >> >>",
+    ]
+    conteudo = b"q 595 0 0 842 0 0 cm /Im1 Do Q"
+    objetos.append(b"<< /Length %d >>\nstream\n" % len(conteudo) + conteudo + b"\nendstream")
+    objetos.append(b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceRGB "
+                   b"/BitsPerComponent 8 /Length %d >>\nstream\n" % (lado, lado, len(imagem))
+                   + imagem + b"\nendstream")
+    saida = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
+    posicoes = []
+    for i, corpo in enumerate(objetos, start=1):
+        posicoes.append(len(saida))
+        saida += b"%d 0 obj\n" % i + corpo + b"\nendobj\n"
+    xref = len(saida)
+    saida += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objetos) + 1)
+    for p in posicoes:
+        saida += b"%010d 00000 n \n" % p
+    saida += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objetos) + 1, xref)
+    caminho.write_bytes(bytes(saida))
+
+
+def descendentes(pid):
+    filhos = []
+    for entrada in Path("/proc").iterdir():
+        if not entrada.name.isdigit():
+            continue
+        try:
+            campos = (entrada / "stat").read_text().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(campos[1]) == pid:
+            filhos.append(int(entrada.name))
+    todos = list(filhos)
+    for f in filhos:
+        todos += descendentes(f)
+    return todos
+
+
+def pico_mib(pid):
+    try:
+        for linha in Path(f"/proc/{pid}/status").read_text().splitlines():
+            if linha.startswith("VmHWM:"):
+                return int(linha.split()[1]) / 1024
+    except OSError:
+        pass
+    return 0.0
+
+
+def nome(pid):
+    try:
+        return Path(f"/proc/{pid}/comm").read_text().strip()
+    except OSError:
+        return "?"
+
+
+def par_python(origem, destino):
+    inicio = time.monotonic()
+    texto = base64.b64encode(origem.read_bytes())
+    lido = time.monotonic()
+    with open(destino, "wb") as f:
+        f.write(base64.b64decode(texto))
+        f.flush()
+        os.fsync(f.fileno())
+    return lido - inicio, time.monotonic() - lido
+
+
+def main():
+    build = Path(sys.argv[1] if len(sys.argv) > 1 else AQUI.parent / "build" / "default")
+
+    class Args:
+        programa = str((build / "zavel").resolve())
+        porta = 8080
+
+    subprocess.run(["ip", "link", "set", "lo", "up"], check=False)
+    relatorios = servidor.Relatorios()
+    web = servidor.criar_servidor(Args.porta, relatorios)
+    xvfb, display = executar.iniciar_xvfb()
+    ctx = executar.Contexto(Args, display, relatorios)
+    try:
+        grande = ctx.pasta / "grande.bin"
+        grande.write_bytes(os.urandom(100 * MIB))
+        pdf = ctx.pasta / "grande.pdf"
+        fazer_pdf_grande(pdf, 20 * MIB)
+        par_ler, par_gravar = par_python(grande, ctx.pasta / "par.bin")
+        inicio = time.monotonic()
+        subprocess.run(["pdfinfo", str(pdf)], capture_output=True, check=True)
+        par_analisar = time.monotonic() - inicio
+
+        from urllib.parse import urlencode
+        consulta = urlencode({"ficheiro": grande, "saida": ctx.pasta / "copia.bin", "pdf": pdf})
+        p = ctx.iniciar(endereco=ctx.pagina(f"/medir_ponte.html?{consulta}"))
+        r = ctx.relatorio("medicao", segundos=300)
+        if r is None or not r.get("ok"):
+            print(f"medição falhou: {r}")
+            return 1
+        processos = [p.popen.pid] + descendentes(p.popen.pid)
+        picos = {f"{nome(x)} ({x})": pico_mib(x) for x in processos}
+        iguais = (ctx.pasta / "copia.bin").read_bytes() == grande.read_bytes()
+        print(f"ficheiro de {grande.stat().st_size / MIB:.0f} MiB, Base64 de {r['tamanho'] / MIB:.0f} MiB, cópia igual: {iguais}")
+        print(f"lerFicheiroBinario:    {r['ler'] / 1000:7.2f} s   par Python {par_ler:6.2f} s   razão {r['ler'] / 1000 / par_ler:5.1f}")
+        print(f"gravarFicheiroBinario: {r['gravar'] / 1000:7.2f} s   par Python {par_gravar:6.2f} s   razão {r['gravar'] / 1000 / par_gravar:5.1f}")
+        print(f"analisarPdf (20 MiB):  {r['analisar'] / 1000:7.2f} s   par pdfinfo {par_analisar:5.2f} s   razão {r['analisar'] / 1000 / par_analisar:5.1f}   {r['analise']}")
+        print(f"  (leitura do PDF pela ponte: {r['lerPdf'] / 1000:.2f} s)")
+        for processo, pico in picos.items():
+            print(f"pico de memória residente {processo}: {pico:7.0f} MiB")
+        return 0
+    finally:
+        ctx.fechar()
+        web.shutdown()
+        xvfb.terminate()
+        xvfb.wait()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,34 @@
+#include "shell/comandos/abrir_temporario.hpp"
+
+#include "shell/comandos/comandos_ficheiros.hpp"
+
+namespace zavel::shell {
+namespace {
+
+bool letra_ascii(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+}  // namespace
+
+bool nome_temporario_valido(const std::string& nome) {
+  if (nome.empty() || nome == "." || nome == "..") return false;
+  if (nome.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) return false;
+  // A drive form names another place on the platform the page was written for.
+  return !(nome.size() >= 2 && letra_ascii(nome[0]) && nome[1] == ':');
+}
+
+Resultado<void> abrir_temporario(const std::string& nome, const std::string& base64,
+                                 const std::filesystem::path& pasta_base,
+                                 const AbridorSistema& abrir) {
+  if (!nome_temporario_valido(nome)) return falha(TEXTO_NOME_TEMPORARIO_COM_CAMINHO);
+  auto bytes = descodificar_conteudo(base64);
+  if (!bytes) return bytes.erro_como_valor();
+  const auto pasta = pasta_base / "zaveldor";
+  if (auto r = criar_diretorio(pasta.string()); !r) return r;
+  const auto caminho = pasta / nome;
+  if (auto r = escrever_ficheiro(caminho, *bytes, Durabilidade::em_memoria); !r) return r;
+  return abrir(caminho.string());
+}
+
+}  // namespace zavel::shell

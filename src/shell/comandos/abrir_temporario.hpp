@@ -1,0 +1,31 @@
+#pragma once
+
+// abrir_temporario: a copy of some bytes in the program's temporary folder, opened with the
+// system's default program for its kind.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "comum/resultado.hpp"
+
+namespace zavel::shell {
+
+inline constexpr char TEXTO_NOME_TEMPORARIO_COM_CAMINHO[] =
+    "O nome do ficheiro temporário não pode conter um caminho";
+
+// The system opener: a path or an address with its default program; the opener's error text
+// on failure.
+using AbridorSistema = std::function<Resultado<void>(const std::string& caminho_ou_url)>;
+
+// Exactly one plain file name: not empty, no "/" or backslash, not "." or "..", no drive
+// form ("C:", "C:x") and no NUL byte.
+bool nome_temporario_valido(const std::string& nome);
+
+// Writes the decoded bytes to `pasta_base`/zaveldor/`nome` (created or overwritten in place)
+// and opens that file.
+Resultado<void> abrir_temporario(const std::string& nome, const std::string& base64,
+                                 const std::filesystem::path& pasta_base,
+                                 const AbridorSistema& abrir);
+
+}  // namespace zavel::shell

@@ -1,0 +1,112 @@
+#include "shell/comandos/comandos_ficheiros.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+#include "comum/base64.hpp"
+#include "platform/ficheiros.hpp"
+
+namespace zavel::shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+Erro erro_do_sistema(const std::error_code& codigo) {
+  return falha(codigo.message());
+}
+
+Resultado<void> criar_pastas(const fs::path& pasta) {
+  std::error_code codigo;
+  fs::create_directories(pasta, codigo);
+  if (codigo) return erro_do_sistema(codigo);
+  return {};
+}
+
+bool metadados_legiveis(const fs::path& caminho) {
+  std::error_code codigo;
+  const auto estado = fs::status(caminho, codigo);
+  return !codigo && fs::exists(estado);
+}
+
+}  // namespace
+
+fs::path caminho_com_sufixo(const fs::path& caminho, std::string_view sufixo) {
+  fs::path resultado = caminho;
+  resultado += sufixo;
+  return resultado;
+}
+
+Resultado<void> escrever_ficheiro(const fs::path& caminho, std::string_view bytes,
+                                  Durabilidade durabilidade) {
+  auto ficheiro = platform::abrir_ficheiro_para_escrita(caminho);
+  if (!ficheiro) return ficheiro.erro_como_valor();
+  if (auto r = platform::escrever_tudo(*ficheiro, bytes); !r) return r;
+  if (durabilidade == Durabilidade::no_disco) {
+    if (auto r = platform::sincronizar_ficheiro(*ficheiro); !r) return r;
+  }
+  return platform::fechar_ficheiro(std::move(*ficheiro));
+}
+
+Resultado<fs::path> caminho_da_pagina(const std::string& texto) {
+  if (texto.find('\0') != std::string::npos)
+    return erro_do_sistema({EINVAL, std::system_category()});
+  return fs::path(texto);
+}
+
+Resultado<std::string> descodificar_conteudo(const std::string& base64) {
+  auto bytes = descodificar_base64(base64);
+  if (!bytes) return falha("Base64 inválido: " + bytes.erro());
+  return bytes;
+}
+
+Resultado<void> gravar_ficheiro_binario(const std::string& texto, const std::string& base64) {
+  auto lido = caminho_da_pagina(texto);
+  if (!lido) return lido.erro_como_valor();
+  const fs::path& caminho = *lido;
+  if (const fs::path pasta = caminho.parent_path(); !pasta.empty()) {
+    if (auto r = criar_pastas(pasta); !r) return r;
+  }
+  auto bytes = descodificar_conteudo(base64);
+  if (!bytes) return bytes.erro_como_valor();
+
+  const fs::path temporario = caminho_com_sufixo(caminho, ".tmp");
+  const fs::path copia = caminho_com_sufixo(caminho, ".bak");
+  // A failure here leaves the partial temporary file for the user to inspect; the target
+  // itself is untouched.
+  if (auto r = escrever_ficheiro(temporario, *bytes, Durabilidade::no_disco); !r) return r;
+
+  if (metadados_legiveis(caminho)) {
+    std::error_code codigo;
+    fs::copy_file(caminho, copia, fs::copy_options::overwrite_existing, codigo);
+    if (codigo) return erro_do_sistema(codigo);
+  }
+  if (auto r = platform::substituir_ficheiro(temporario, caminho); !r) {
+    (void)platform::remover_ficheiro(temporario);
+    return r;
+  }
+  return {};
+}
+
+Resultado<std::string> ler_ficheiro_binario(const std::string& texto) {
+  auto caminho = caminho_da_pagina(texto);
+  if (!caminho) return caminho.erro_como_valor();
+  auto bytes = platform::ler_ficheiro_inteiro(*caminho);
+  if (!bytes) return bytes.erro_como_valor();
+  return codificar_base64(*bytes);
+}
+
+bool verificar_existe(const std::string& texto) {
+  auto caminho = caminho_da_pagina(texto);
+  if (!caminho) return false;
+  return metadados_legiveis(*caminho);
+}
+
+Resultado<void> criar_diretorio(const std::string& texto) {
+  auto caminho = caminho_da_pagina(texto);
+  if (!caminho) return caminho.erro_como_valor();
+  return criar_pastas(*caminho);
+}
+
+}  // namespace zavel::shell

@@ -1,0 +1,47 @@
+#pragma once
+
+// The file commands of the bridge: saving and reading whole files as Base64, checking that a
+// path exists and creating folders. Failures carry the system's own error text.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "comum/resultado.hpp"
+
+namespace zavel::shell {
+
+// The whole path text with `sufixo` appended (relatorio.pdf + ".tmp" = relatorio.pdf.tmp);
+// no extension is replaced.
+std::filesystem::path caminho_com_sufixo(const std::filesystem::path& caminho,
+                                         std::string_view sufixo);
+
+// A path as the page wrote it. A text holding a NUL byte is refused (EINVAL's text): the
+// system would read it only up to that byte and act on another file.
+Resultado<std::filesystem::path> caminho_da_pagina(const std::string& texto);
+
+enum class Durabilidade { em_memoria, no_disco };
+
+// Creates or truncates the file and writes every byte (then flushes them to disk when asked);
+// the first failure's text, leaving what was written.
+Resultado<void> escrever_ficheiro(const std::filesystem::path& caminho, std::string_view bytes,
+                                  Durabilidade durabilidade);
+
+// "Base64 inválido: " and the decoder's text on failure.
+Resultado<std::string> descodificar_conteudo(const std::string& base64);
+
+// gravar_ficheiro_binario: creates the missing folders, decodes, writes and flushes
+// `caminho`.tmp, keeps the previous content as `caminho`.bak and moves the new file over
+// `caminho` in one step.
+Resultado<void> gravar_ficheiro_binario(const std::string& caminho, const std::string& base64);
+
+// ler_ficheiro_binario: the whole file as one Base64 text.
+Resultado<std::string> ler_ficheiro_binario(const std::string& caminho);
+
+// verificar_existe: whether the path's metadata can be read (file or folder). Never fails.
+bool verificar_existe(const std::string& caminho);
+
+// criar_diretorio: the folder with all its missing ancestors; an existing folder is fine.
+Resultado<void> criar_diretorio(const std::string& caminho);
+
+}  // namespace zavel::shell

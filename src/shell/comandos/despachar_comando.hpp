@@ -1,0 +1,84 @@
+#pragma once
+
+// The program's single command handler: selects one of the 22 commands by name, reads its
+// arguments with the command channel's texts, runs it at once or as a task of the worker
+// pool, and answers the page's promise exactly once.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "comum/resultado.hpp"
+#include "json/textos.hpp"
+#include "pdf_export/tarefas_exportacao.hpp"
+#include "shell/comandos/abrir_temporario.hpp"
+#include "shell/comandos/seletores.hpp"
+
+namespace zavel::shell {
+
+// Success: one JSON value (null for commands without a result); failure: one message text,
+// the rejection value of the page's promise.
+using RespostaComando = Resultado<nlohmann::ordered_json>;
+
+struct PedidoComando {
+  std::string nome;
+  json::Json argumentos;  // the page's argument object (null when it sent none)
+  std::string janela;     // label of the calling window
+  std::function<void(RespostaComando)> responder;  // called once, from any thread
+};
+
+// Commands whose bodies live with the windows, the close handshake, the start address and
+// printing. Each is called after its arguments were read; `imprimir_para_pdf` runs on a
+// worker, the others on the thread that delivered the request.
+struct ComandosJanela {
+  std::function<Resultado<void>(const std::string& janela)> fechar_janela;
+  std::function<Resultado<void>(bool ativo)> registar_escuta_pedido_fecho;
+  std::function<Resultado<void>(std::uint64_t pedido)> confirmar_rececao_pedido_fecho;
+  std::function<Resultado<void>(const std::string& url)> alterar_url_destino;
+  std::function<Resultado<void>(const std::optional<std::string>& versao)> definir_versao_velto;
+  // `opcoes`: the value under "opcoes", or null when absent or null.
+  std::function<Resultado<void>(const std::string& caminho, const json::Json* opcoes)>
+      imprimir_para_pdf;
+};
+
+// Every body answering "Comando {nome} indisponível nesta versão do zavel": the starting
+// point that the program's set-up fills in.
+ComandosJanela comandos_janela_indisponiveis();
+
+// What the commands need of the program around them.
+struct ServicosComandos {
+  // Starts the work on the worker pool and returns without waiting.
+  std::function<Resultado<void>(std::function<void()>)> executar_tarefa;
+  SeletoresNativos seletores;
+  AbridorSistema abrir_no_sistema;
+  std::filesystem::path pasta_temporaria;  // the system's
+  pdf_export::AppExportacao exportacao;
+  ComandosJanela janela = comandos_janela_indisponiveis();
+};
+
+enum class Execucao { sincrona, tarefa };
+
+struct EntradaComando {
+  std::string_view nome;
+  Execucao execucao;
+  RespostaComando (*executar)(const PedidoComando& pedido, const ServicosComandos& servicos);
+};
+
+// The 22 commands, in the order of the command table.
+const std::array<EntradaComando, 22>& tabela_comandos();
+
+// One of the 22 names, byte for byte.
+bool comando_do_programa(std::string_view nome);
+
+// True for the 22 names (byte for byte) once the command has answered (sync) or its task has
+// started; false, with nothing answered, for any other name.
+bool despachar_comando(PedidoComando pedido,
+                       const std::shared_ptr<const ServicosComandos>& servicos);
+
+}  // namespace zavel::shell

@@ -1,0 +1,43 @@
+#include "shell/servicos_comandos.hpp"
+
+#include <utility>
+
+#include "pdf_export/exportar_manifesto.hpp"
+#include "platform/pastas_sistema.hpp"
+#include "shell/alterar_url_destino.hpp"
+#include "shell/emissor_eventos.hpp"
+#include "shell/estados.hpp"
+
+namespace zavel::shell {
+
+ComandosJanela comandos_janela_programa(const webview::Aplicacao& app) {
+  // Still answering "indisponível": fechar_janela, registar_escuta_pedido_fecho and
+  // confirmar_rececao_pedido_fecho (the close handshake), definir_versao_velto (the version
+  // probe) and imprimir_para_pdf (printing); each is set here when its body exists.
+  ComandosJanela c = comandos_janela_indisponiveis();
+  c.alterar_url_destino = [app](const std::string& url) -> Resultado<void> {
+    auto r = alterar_url_destino(app, *app.estado<DominioAutorizado>(), url);
+    if (!r) return r.erro_como_valor();
+    return {};
+  };
+  return c;
+}
+
+std::shared_ptr<ServicosComandos> criar_servicos_comandos(const webview::Aplicacao& app) {
+  auto s = std::make_shared<ServicosComandos>();
+  s->executar_tarefa = [app](std::function<void()> tarefa) {
+    return app.executar_tarefa(std::move(tarefa));
+  };
+  s->seletores.ficheiro = [app](const FiltroFicheiros& filtro) {
+    return app.escolher_ficheiro(
+        {webview::Aplicacao::FiltroFicheiros{filtro.nome, {filtro.padrao}}});
+  };
+  s->seletores.pasta = [app] { return app.escolher_pasta(); };
+  s->abrir_no_sistema = [app](const std::string& alvo) { return app.abrir(alvo); };
+  s->pasta_temporaria = platform::pasta_temporaria_sistema();
+  s->exportacao = {std::make_shared<EmissorJanelas>(app), pdf_export::exportar_manifesto};
+  s->janela = comandos_janela_programa(app);
+  return s;
+}
+
+}  // namespace zavel::shell

@@ -1,0 +1,243 @@
+#include "shell/comandos/despachar_comando.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+namespace zavel::shell {
+namespace {
+
+using json::Json;
+
+// Services whose tasks wait in a list until the test runs them, and whose window bodies
+// record what they were given.
+struct Banco {
+  std::vector<std::function<void()>> tarefas;
+  std::vector<std::string> chamadas;
+  bool recusar_tarefas = false;
+
+  std::shared_ptr<const ServicosComandos> servicos() {
+    auto s = std::make_shared<ServicosComandos>();
+    s->executar_tarefa = [this](std::function<void()> t) -> Resultado<void> {
+      if (recusar_tarefas) return falha("pool cheio");
+      tarefas.push_back(std::move(t));
+      return {};
+    };
+    s->seletores.pasta = []() -> Resultado<std::optional<std::string>> {
+      return std::optional<std::string>{};
+    };
+    s->seletores.ficheiro = [](const FiltroFicheiros&) -> Resultado<std::optional<std::string>> {
+      return std::optional<std::string>{};
+    };
+    s->janela.confirmar_rececao_pedido_fecho = [this](std::uint64_t n) -> Resultado<void> {
+      chamadas.push_back("confirmar " + std::to_string(n));
+      return {};
+    };
+    s->janela.registar_escuta_pedido_fecho = [this](bool ativo) -> Resultado<void> {
+      chamadas.push_back(ativo ? "registar true" : "registar false");
+      return {};
+    };
+    s->janela.definir_versao_velto = [this](const std::optional<std::string>& v) {
+      chamadas.push_back("versao " + v.value_or("(nenhuma)"));
+      return Resultado<void>{};
+    };
+    s->janela.imprimir_para_pdf = [this](const std::string& caminho, const Json* opcoes) {
+      chamadas.push_back("imprimir " + caminho + " " + (opcoes ? opcoes->dump() : "(nenhuma)"));
+      return Resultado<void>{};
+    };
+    s->janela.alterar_url_destino = [](const std::string&) -> Resultado<void> {
+      throw std::runtime_error("rebentou");
+    };
+    return s;
+  }
+};
+
+struct Chamada {
+  bool tratado = false;
+  std::vector<RespostaComando> respostas;
+};
+
+Chamada despachar(Banco& banco, const std::string& nome, Json argumentos = Json::object()) {
+  auto chamada = std::make_shared<Chamada>();
+  PedidoComando pedido{nome, std::move(argumentos), "main",
+                       [chamada](RespostaComando r) { chamada->respostas.push_back(r); }};
+  chamada->tratado = despachar_comando(std::move(pedido), banco.servicos());
+  for (auto& t : banco.tarefas) t();
+  banco.tarefas.clear();
+  return *chamada;
+}
+
+std::string erro_de(const Chamada& c) {
+  if (c.respostas.size() != 1) return "(respostas: " + std::to_string(c.respostas.size()) + ")";
+  return c.respostas[0].ok() ? "(sucesso)" : c.respostas[0].erro();
+}
+
+const std::set<std::string> kTarefas = {"escolher_pasta",
+                                        "escolher_ficheiro",
+                                        "criar_diretorio",
+                                        "imprimir_para_pdf",
+                                        "analisar_pdf",
+                                        "converter_para_pdfa",
+                                        "exportar_peca_escrita_pdfa",
+                                        "exportar_lote_processo_pdfa"};
+
+TEST(DespacharComando, OsVinteEDoisNomesSaoTratadosEAsTarefasCorremForaDaChamada) {
+  const std::vector<std::string> nomes = {"fechar_janela",
+                                          "registar_escuta_pedido_fecho",
+                                          "confirmar_rececao_pedido_fecho",
+                                          "escolher_pasta",
+                                          "escolher_ficheiro",
+                                          "abrir_temporario",
+                                          "gravar_ficheiro_binario",
+                                          "criar_diretorio",
+                                          "ler_ficheiro_binario",
+                                          "verificar_existe",
+                                          "abrir_no_sistema",
+                                          "imprimir_para_pdf",
+                                          "exportar_pdf",
+                                          "exportar_lote",
+                                          "estado_exportacao",
+                                          "cancelar_exportacao",
+                                          "analisar_pdf",
+                                          "converter_para_pdfa",
+                                          "alterar_url_destino",
+                                          "definir_versao_velto",
+                                          "exportar_peca_escrita_pdfa",
+                                          "exportar_lote_processo_pdfa"};
+  ASSERT_EQ(tabela_comandos().size(), nomes.size());
+  for (const auto& nome : nomes) {
+    Banco banco;
+    auto respostas = std::make_shared<int>(0);
+    PedidoComando pedido{nome, Json::object(), "main",
+                         [respostas](RespostaComando) { ++*respostas; }};
+    EXPECT_TRUE(despachar_comando(std::move(pedido), banco.servicos())) << nome;
+    const bool tarefa = kTarefas.count(nome) == 1;
+    EXPECT_EQ(*respostas, tarefa ? 0 : 1) << nome;
+    EXPECT_EQ(banco.tarefas.size(), tarefa ? 1u : 0u) << nome;
+    for (auto& t : banco.tarefas) t();
+    EXPECT_EQ(*respostas, 1) << nome;
+  }
+}
+
+TEST(DespacharComando, NomesParecidosNaoSaoTratadosNemRespondidos) {
+  for (const char* nome : {"Fechar_janela", "fechar_janela ", " fechar_janela", "FECHAR_JANELA",
+                           "fechar", "", "analisar_pdf\n"}) {
+    Banco banco;
+    auto c = despachar(banco, nome);
+    EXPECT_FALSE(c.tratado) << nome;
+    EXPECT_TRUE(c.respostas.empty()) << nome;
+  }
+}
+
+TEST(DespacharComando, ErrosDeArgumentosComOsTextosDoCanal) {
+  struct Caso {
+    const char* nome;
+    Json argumentos;
+    const char* erro;
+  };
+  const std::vector<Caso> casos = {
+      {"gravar_ficheiro_binario", Json::object(),
+       "invalid args `caminho` for command `gravar_ficheiro_binario`: command "
+       "gravar_ficheiro_binario missing required key caminho"},
+      {"gravar_ficheiro_binario",
+       {{"caminho", 5}, {"base64", 1}},
+       "invalid args `caminho` for command `gravar_ficheiro_binario`: invalid type: integer `5`, "
+       "expected a string"},
+      {"gravar_ficheiro_binario",
+       {{"caminho", "/x"}},
+       "invalid args `base64` for command `gravar_ficheiro_binario`: command "
+       "gravar_ficheiro_binario missing required key base64"},
+      {"abrir_temporario",
+       {{"base64", 1}},
+       "invalid args `nome` for command `abrir_temporario`: command abrir_temporario missing "
+       "required key nome"},
+      {"confirmar_rececao_pedido_fecho",
+       {{"pedido", 1.5}},
+       "invalid args `pedido` for command `confirmar_rececao_pedido_fecho`: invalid type: "
+       "floating point `1.5`, expected u64"},
+      {"confirmar_rececao_pedido_fecho",
+       {{"pedido", -1}},
+       "invalid args `pedido` for command `confirmar_rececao_pedido_fecho`: invalid value: "
+       "integer `-1`, expected u64"},
+      {"confirmar_rececao_pedido_fecho", Json::parse(R"({"pedido": 1e2})"),
+       "invalid args `pedido` for command `confirmar_rececao_pedido_fecho`: invalid type: "
+       "floating point `100.0`, expected u64"},
+      {"registar_escuta_pedido_fecho",
+       {{"ativo", "true"}},
+       "invalid args `ativo` for command `registar_escuta_pedido_fecho`: invalid type: string "
+       "\"true\", expected a boolean"},
+      {"definir_versao_velto",
+       {{"versao", 3}},
+       "invalid args `versao` for command `definir_versao_velto`: invalid type: integer `3`, "
+       "expected a string"},
+      {"escolher_ficheiro",
+       {{"extensao", nullptr}},
+       "invalid args `extensao` for command `escolher_ficheiro`: invalid type: null, expected a "
+       "string"},
+      {"exportar_pdf", Json::object(),
+       "invalid args `manifesto` for command `exportar_pdf`: command exportar_pdf missing "
+       "required key manifesto"},
+      {"exportar_lote",
+       {{"listaDeManifestos", Json::object()}},
+       "invalid args `listaDeManifestos` for command `exportar_lote`: invalid type: map, "
+       "expected a sequence"},
+      {"imprimir_para_pdf", Json::array(),
+       "invalid args `caminho` for command `imprimir_para_pdf`: command imprimir_para_pdf "
+       "missing required key caminho"},
+      {"analisar_pdf", nullptr,
+       "invalid args `base64` for command `analisar_pdf`: command analisar_pdf missing required "
+       "key base64"},
+  };
+  for (const auto& caso : casos) {
+    Banco banco;
+    auto c = despachar(banco, caso.nome, caso.argumentos);
+    EXPECT_TRUE(c.tratado);
+    EXPECT_EQ(erro_de(c), caso.erro) << caso.nome << " " << caso.argumentos.dump();
+    EXPECT_TRUE(banco.chamadas.empty()) << caso.nome;
+  }
+}
+
+TEST(DespacharComando, ArgumentosLidosChegamAosCorpos) {
+  Banco banco;
+  const auto maximo = Json::parse(R"({"pedido": 18446744073709551615})");
+  EXPECT_EQ(erro_de(despachar(banco, "confirmar_rececao_pedido_fecho", maximo)), "(sucesso)");
+  despachar(banco, "registar_escuta_pedido_fecho", {{"ativo", false}, {"outra", 1}});
+  despachar(banco, "definir_versao_velto", Json::object());
+  despachar(banco, "definir_versao_velto", {{"versao", nullptr}});
+  despachar(banco, "definir_versao_velto", {{"versao", "2.4.1"}});
+  despachar(banco, "imprimir_para_pdf", {{"caminho", "/a.pdf"}});
+  despachar(banco, "imprimir_para_pdf", {{"caminho", "/a.pdf"}, {"opcoes", nullptr}});
+  despachar(banco, "imprimir_para_pdf", {{"caminho", "/b.pdf"}, {"opcoes", {{"larguraMm", 210}}}});
+  EXPECT_EQ(banco.chamadas,
+            (std::vector<std::string>{"confirmar 18446744073709551615", "registar false",
+                                      "versao (nenhuma)", "versao (nenhuma)", "versao 2.4.1",
+                                      "imprimir /a.pdf (nenhuma)", "imprimir /a.pdf (nenhuma)",
+                                      "imprimir /b.pdf {\"larguraMm\":210}"}));
+}
+
+TEST(DespacharComando, RespostasDosComandosDeFicheiros) {
+  Banco banco;
+  auto existe = despachar(banco, "verificar_existe", {{"caminho", "/"}});
+  ASSERT_EQ(existe.respostas.size(), 1u);
+  EXPECT_EQ(existe.respostas[0]->dump(), "true");
+  auto pasta = despachar(banco, "escolher_pasta");
+  ASSERT_EQ(pasta.respostas.size(), 1u);
+  EXPECT_TRUE(pasta.respostas[0]->is_null());
+  auto nulo = despachar(banco, "abrir_no_sistema", {{"caminhoOuUrl", std::string("a\0b", 3)}});
+  EXPECT_EQ(erro_de(nulo), "Invalid argument");
+}
+
+TEST(DespacharComando, CorposPorLigarFalhasDeTarefaEExcecoesRespondemUmaVez) {
+  Banco banco;
+  EXPECT_EQ(erro_de(despachar(banco, "fechar_janela")),
+            "Comando fechar_janela indisponível nesta versão do zavel");
+  EXPECT_EQ(erro_de(despachar(banco, "alterar_url_destino", {{"url", "https://a.pt/"}})),
+            "rebentou");
+  banco.recusar_tarefas = true;
+  EXPECT_EQ(erro_de(despachar(banco, "escolher_pasta")), "pool cheio");
+}
+
+}  // namespace
+}  // namespace zavel::shell
