@@ -6,13 +6,6 @@
 #include <cstring>
 
 namespace zavel::platform {
-namespace {
-
-Erro erro_do_sistema(int e) {
-  return falha(std::strerror(e));
-}
-
-}  // namespace
 
 Resultado<std::string> ler_intervalo(const FicheiroAberto& ficheiro, std::uint64_t inicio,
                                      std::size_t tamanho) {
