@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "comum/leitura_bytes.hpp"
 #include "pdf/objetos_novos.hpp"
 #include "pdf/texto_pdf.hpp"
 #include "pdf/writer/ficheiros_sistema.hpp"
@@ -20,10 +21,11 @@ Resultado<std::string> ler_perfil_icc(const std::optional<std::string>& perfil_i
       "Não foi possível ler o perfil ICC: ");
   if (!bytes) return bytes;
   // The header's signature "acsp" at byte 36 and its colour space at byte 16.
-  if (bytes->size() < 128 || bytes->compare(36, 4, "acsp") != 0) {
+  const std::string_view perfil = *bytes;
+  if (perfil.size() < 128 || ler_etiqueta(perfil, 36) != "acsp") {
     return falha("O ficheiro indicado não parece ser um perfil ICC válido");
   }
-  if (bytes->compare(16, 4, "RGB ") != 0) return falha("O perfil ICC tem de ser RGB/sRGB");
+  if (ler_etiqueta(perfil, 16) != "RGB ") return falha("O perfil ICC tem de ser RGB/sRGB");
   return bytes;
 }
 
