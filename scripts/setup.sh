@@ -13,7 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   poppler-utils libxml2-utils
   fonts-dejavu-core fonts-liberation2 colord-data
-  python3-reportlab
+  python3-reportlab python3-fonttools
   ghostscript
   libwebkit2gtk-4.1-dev libgtk-3-dev libglib2.0-bin
   xvfb xauth xdotool openbox xclip python3-xlib imagemagick
