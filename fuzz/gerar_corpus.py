@@ -190,6 +190,31 @@ def manifestos():
     }
 
 
+# Debian's fonts, cut to the glyphs of a short text so the seeds stay small: TrueType
+# outlines, CFF outlines, and one font that keeps its layout and name tables.
+FONTES = {
+    "dejavu_sans.ttf": ("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", []),
+    "liberation_sans.ttf": ("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+                            ["--layout-features=*"]),
+    "nimbus_sans_cff.otf": ("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf", []),
+    "nimbus_roman_cff.otf": ("/usr/share/fonts/opentype/urw-base35/NimbusRoman-Italic.otf", []),
+}
+
+
+def fontes():
+    """Subsets made with fontTools (python3-fonttools), read back as bytes."""
+    saida = {}
+    with tempfile.TemporaryDirectory() as pasta:
+        for nome, (origem, opcoes) in FONTES.items():
+            destino = os.path.join(pasta, nome)
+            subprocess.run(["/usr/bin/python3", "-m", "fontTools.subset", origem,
+                            "--text=Olá, ação — 1 €", "--output-file=" + destino] + opcoes,
+                           check=True)
+            with open(destino, "rb") as f:
+                saida[nome] = f.read()
+    return saida
+
+
 def escrever(pasta, nome, conteudo):
     os.makedirs(pasta, exist_ok=True)
     modo = "wb" if isinstance(conteudo, bytes) else "w"
@@ -203,6 +228,8 @@ def main():
             escrever(os.path.join(CORPUS, alvo), nome, conteudo)
     for nome, conteudo in manifestos().items():
         escrever(os.path.join(CORPUS, "manifesto"), nome, conteudo)
+    for nome, conteudo in fontes().items():
+        escrever(os.path.join(CORPUS, "fonte"), nome, conteudo)
 
 
 if __name__ == "__main__":

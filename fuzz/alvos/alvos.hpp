@@ -39,6 +39,10 @@ void alvo_peca_payload(std::string_view dados);
 // pages with page numbers stamped), written into a private temporary folder.
 void alvo_peca_externa(std::string_view dados);
 
+// The bytes as a font file: parsed with every figure read, loaded as a stamp font, and used
+// for the text sheet of a fixed written piece.
+void alvo_fonte(std::string_view dados);
+
 struct Alvo {
   std::string_view nome;  // folder of its corpus and of its regression cases
   void (*executar)(std::string_view dados);
@@ -48,9 +52,13 @@ struct Alvo {
 // here, one zavel_fuzz line in fuzz/CMakeLists.txt and its seed folder fuzz/corpus/<nome>;
 // scripts/fuzz.sh and the regression test then pick it up.
 inline constexpr std::array ALVOS{
-    Alvo{"analise_pdf", alvo_analise_pdf},   Alvo{"conversao_pdfa", alvo_conversao_pdfa},
-    Alvo{"manifesto", alvo_manifesto},       Alvo{"exportacao", alvo_exportacao},
-    Alvo{"peca_payload", alvo_peca_payload}, Alvo{"peca_externa", alvo_peca_externa},
+    Alvo{"analise_pdf", alvo_analise_pdf},
+    Alvo{"conversao_pdfa", alvo_conversao_pdfa},
+    Alvo{"manifesto", alvo_manifesto},
+    Alvo{"exportacao", alvo_exportacao},
+    Alvo{"peca_payload", alvo_peca_payload},
+    Alvo{"peca_externa", alvo_peca_externa},
+    Alvo{"fonte", alvo_fonte},
 };
 
 }  // namespace zavel::fuzz

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "comum/leitura_bytes.hpp"
 #include "platform/ficheiros.hpp"
 
 namespace zavel::pdf {
@@ -17,18 +18,12 @@ namespace fs = std::filesystem;
 constexpr std::uint32_t kMagicHead = 0x5F0F3CF5;
 constexpr std::uint16_t kUsarMetricasTipograficas = 0x0080;  // fsSelection bit 7
 
-// Big-endian fields of a raw table; a field past the table's end reads as 0.
-std::uint32_t ler_u(std::string_view t, std::size_t pos, std::size_t n) {
-  if (pos + n > t.size()) return 0;
-  std::uint32_t v = 0;
-  for (std::size_t i = 0; i < n; ++i) v = (v << 8) | static_cast<unsigned char>(t[pos + i]);
-  return v;
-}
+// Fields of a raw table; a field past the table's end reads as 0.
 std::uint16_t u16(std::string_view t, std::size_t pos) {
-  return static_cast<std::uint16_t>(ler_u(t, pos, 2));
+  return ler_u16(t, pos).value_or(0);
 }
 std::int16_t i16(std::string_view t, std::size_t pos) {
-  return static_cast<std::int16_t>(ler_u(t, pos, 2));
+  return ler_i16(t, pos).value_or(0);
 }
 
 hb_tag_t etiqueta_hb(std::string_view etiqueta) {
@@ -58,7 +53,7 @@ Resultado<FicheiroFonte> FicheiroFonte::de_bytes(std::string bytes) {
     return falha("não é uma fonte TrueType/OpenType");
   }
   const std::string head = f.tabela("head");
-  if (head.size() < 54 || ler_u(head, 12, 4) != kMagicHead) return falha("tabela head inválida");
+  if (head.size() < 54 || ler_u32(head, 12) != kMagicHead) return falha("tabela head inválida");
   const unsigned upem = u16(head, 18);
   if (upem < 16 || upem > 16384) return falha("unidades por em inválidas");
   if (f.tabela("hhea").size() < 36) return falha("tabela hhea inválida");
@@ -134,7 +129,7 @@ bool FicheiroFonte::incorporacao_permitida() const {
 double FicheiroFonte::angulo_italico() const {
   const std::string post = tabela("post");
   if (post.size() < 8) return 0.0;
-  return static_cast<std::int32_t>(ler_u(post, 4, 4)) / 65536.0;
+  return ler_i32(post, 4).value_or(0) / 65536.0;
 }
 
 std::optional<std::uint32_t> FicheiroFonte::glifo(char32_t caractere) const {

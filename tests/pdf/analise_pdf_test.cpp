@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "apoio/pdf_fixtures.hpp"
 #include "comum/base64.hpp"
 #include "pdf/comandos_pdf.hpp"
@@ -40,7 +42,10 @@ std::string stream(const std::string& dict, const std::string& conteudo) {
 }
 
 TEST(AnalisePdf, BytesQueNaoSaoPdfRespondemTudoFalso) {
-  for (const std::string bytes : {"", "ola mundo", "%PDF-1.7\n", "\x00\x01\x02 garbage %%EOF"}) {
+  // Sized literals: binary bytes start with a NUL, which would end a plain C string there.
+  using namespace std::string_literals;
+  for (const std::string& bytes :
+       {""s, "ola mundo"s, "%PDF-1.7\n"s, "\x00\x01\x02 garbage %%EOF"s}) {
     EXPECT_EQ(analisar_pdf_bytes(bytes), kNenhum) << bytes;
   }
 }

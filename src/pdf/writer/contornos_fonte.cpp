@@ -2,69 +2,78 @@
 
 #include <cstdint>
 
+#include "comum/leitura_bytes.hpp"
+
 namespace zavel::pdf {
 namespace {
 
-std::uint32_t ler_be(std::string_view t, std::size_t pos, std::size_t n) {
-  std::uint32_t v = 0;
-  for (std::size_t i = 0; i < n; ++i) v = (v << 8) | static_cast<unsigned char>(t[pos + i]);
-  return v;
-}
-
-// The first element of the INDEX at `pos`, and where the INDEX ends. None when it is cut.
+// The first element of the INDEX at `posicao`, and where the INDEX ends. None when its
+// offsets are not in order or point past the table: a font that lies about them is damaged.
 struct ElementoIndice {
   std::string_view dados;
   std::size_t fim = 0;
 };
-std::optional<ElementoIndice> primeiro_elemento(std::string_view cff, std::size_t pos) {
-  if (pos + 2 > cff.size()) return std::nullopt;
-  const std::uint32_t contagem = ler_be(cff, pos, 2);
-  if (contagem == 0) return ElementoIndice{{}, pos + 2};
-  if (pos + 3 > cff.size()) return std::nullopt;
-  const std::size_t tamanho_desvio = static_cast<unsigned char>(cff[pos + 2]);
-  if (tamanho_desvio < 1 || tamanho_desvio > 4) return std::nullopt;
-  const std::size_t desvios = pos + 3;
-  const std::size_t base = desvios + (contagem + 1) * tamanho_desvio - 1;
-  if (base >= cff.size()) return std::nullopt;
-  const std::uint32_t inicio = ler_be(cff, desvios, tamanho_desvio);
-  const std::uint32_t seguinte = ler_be(cff, desvios + tamanho_desvio, tamanho_desvio);
-  const std::uint32_t ultimo = ler_be(cff, desvios + contagem * tamanho_desvio, tamanho_desvio);
-  if (inicio < 1 || seguinte < inicio || base + ultimo > cff.size()) return std::nullopt;
-  return ElementoIndice{cff.substr(base + inicio, seguinte - inicio), base + ultimo};
+std::optional<ElementoIndice> primeiro_elemento(std::string_view cff, std::size_t posicao) {
+  const auto contagem = ler_u16(cff, posicao);
+  if (!contagem) return std::nullopt;
+  if (*contagem == 0) return ElementoIndice{{}, posicao + 2};
+  const auto tamanho_desvio = ler_u8(cff, posicao + 2);
+  if (!tamanho_desvio || *tamanho_desvio < 1 || *tamanho_desvio > 4) return std::nullopt;
+  const std::size_t n = std::size_t{*contagem} + 1;
+  const auto desvios = ler_trecho(cff, posicao + 3, n * *tamanho_desvio);
+  if (!desvios) return std::nullopt;
+  // Offsets count from the byte before the data, which follows the offset array.
+  const std::size_t base = posicao + 3 + desvios->size() - 1;
+  // Every offset at least 1 and none below the one before: each element then lies between
+  // its two offsets, and the last offset bounds them all.
+  std::uint32_t desvio[2] = {1, 1};
+  std::uint32_t anterior = 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto d = ler_be(*desvios, i * *tamanho_desvio, *tamanho_desvio);
+    if (!d || *d < anterior) return std::nullopt;
+    anterior = *d;
+    if (i < 2) desvio[i] = *d;
+  }
+  if (!ler_trecho(cff, base + 1, anterior - 1)) return std::nullopt;
+  return ElementoIndice{cff.substr(base + desvio[0], desvio[1] - desvio[0]), base + anterior};
+}
+
+// Bytes an operand takes in a DICT, given its first byte (1 for operators and small integers).
+std::size_t tamanho_operando(std::string_view d, std::size_t i) {
+  const unsigned b = static_cast<unsigned char>(d[i]);
+  if (b == 12) return 2;
+  if (b == 28) return 3;
+  if (b == 29) return 5;
+  if (b >= 247 && b <= 254) return 2;
+  if (b == 30) {  // a real: nibbles up to an 0xF nibble
+    std::size_t j = i + 1;
+    while (j < d.size() && (static_cast<unsigned char>(d[j]) & 0x0F) != 0x0F &&
+           (static_cast<unsigned char>(d[j]) & 0xF0) != 0xF0) {
+      ++j;
+    }
+    return j + 1 - i;
+  }
+  return 1;
 }
 
 }  // namespace
 
-bool cff_com_cid(std::string_view cff) {
-  if (cff.size() < 4) return false;
-  const auto nomes = primeiro_elemento(cff, static_cast<unsigned char>(cff[2]));
-  if (!nomes) return false;
+TipoCff tipo_cff(std::string_view cff) {
+  const auto tamanho_cabecalho = ler_u8(cff, 2);
+  if (!tamanho_cabecalho || *tamanho_cabecalho < 4) return TipoCff::danificado;
+  const auto nomes = primeiro_elemento(cff, *tamanho_cabecalho);
+  if (!nomes) return TipoCff::danificado;
   const auto topo = primeiro_elemento(cff, nomes->fim);
-  if (!topo) return false;
+  if (!topo) return TipoCff::danificado;
   const std::string_view d = topo->dados;
   for (std::size_t i = 0; i < d.size();) {
-    const unsigned b = static_cast<unsigned char>(d[i]);
-    if (b == 12) {
-      if (i + 1 < d.size() && static_cast<unsigned char>(d[i + 1]) == 30) return true;
-      i += 2;
-    } else if (b == 28) {
-      i += 3;
-    } else if (b == 29) {
-      i += 5;
-    } else if (b == 30) {  // a real: nibbles up to an 0xF nibble
-      ++i;
-      while (i < d.size() && (static_cast<unsigned char>(d[i]) & 0x0F) != 0x0F &&
-             (static_cast<unsigned char>(d[i]) & 0xF0) != 0xF0) {
-        ++i;
-      }
-      ++i;
-    } else if (b >= 247 && b <= 254) {
-      i += 2;
-    } else {
-      ++i;  // an operand of one byte or an operator
-    }
+    const std::size_t tamanho = tamanho_operando(d, i);
+    const auto campo = ler_trecho(d, i, tamanho);
+    if (!campo) return TipoCff::danificado;  // an operand cut by the end of the DICT
+    if (campo->substr(0, 2) == "\x0c\x1e") return TipoCff::com_cid;
+    i += tamanho;
   }
-  return false;
+  return TipoCff::simples;
 }
 
 std::optional<ContornosFonte> contornos_incorporaveis(const FicheiroFonte& fonte) {
@@ -72,7 +81,7 @@ std::optional<ContornosFonte> contornos_incorporaveis(const FicheiroFonte& fonte
     return ContornosFonte::truetype;
   }
   const std::string cff = fonte.tabela("CFF ");
-  if (!cff.empty() && !cff_com_cid(cff)) return ContornosFonte::cff;
+  if (!cff.empty() && tipo_cff(cff) == TipoCff::simples) return ContornosFonte::cff;
   return std::nullopt;
 }
 

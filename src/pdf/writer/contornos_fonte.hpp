@@ -15,11 +15,15 @@ enum class ContornosFonte {
   cff,       // a CFF table that is not CID-keyed: CIDFontType0, FontFile3 /OpenType
 };
 
-// None for CFF2, for CID-keyed CFF (its glyphs are chosen through its own CIDs) and for fonts
-// without outlines.
+// None for CFF2, for CID-keyed CFF (its glyphs are chosen through its own CIDs), for a CFF
+// table whose header or first INDEXes are damaged, and for fonts without outlines.
 std::optional<ContornosFonte> contornos_incorporaveis(const FicheiroFonte& fonte);
 
-// The CFF table's first Top DICT holds the ROS operator (12 30) of CID-keyed fonts.
-bool cff_com_cid(std::string_view cff);
+enum class TipoCff {
+  simples,     // glyphs by glyph id
+  com_cid,     // the first Top DICT holds the ROS operator (12 30) of CID-keyed fonts
+  danificado,  // header, Name INDEX or Top DICT INDEX cut, out of order or past the table
+};
+TipoCff tipo_cff(std::string_view cff);
 
 }  // namespace zavel::pdf

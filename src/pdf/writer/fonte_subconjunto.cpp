@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "comum/leitura_bytes.hpp"
 #include "comum/numeros.hpp"
 #include "comum/utf8.hpp"
 #include "pdf/harfbuzz_subconjunto.hpp"
@@ -127,11 +128,9 @@ int em_milesimos(int unidades, unsigned upem) {
 }
 
 int altura_maiusculas(const FicheiroFonte& fonte) {
-  const std::string os2 = fonte.tabela("OS/2");
   const auto versao = fonte.versao_os2();
-  if (versao && *versao >= 2 && os2.size() >= 90) {
-    return static_cast<std::int16_t>((static_cast<unsigned char>(os2[88]) << 8) |
-                                     static_cast<unsigned char>(os2[89]));
+  if (versao && *versao >= 2) {
+    if (const auto altura = ler_i16(fonte.tabela("OS/2"), 88)) return *altura;
   }
   return fonte.ascendente();
 }

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "comum/leitura_bytes.hpp"
 #include "pdf/objetos_novos.hpp"
 #include "pdf/texto_pdf.hpp"
 #include "pdf/writer/ficheiros_sistema.hpp"
@@ -22,13 +23,13 @@ Resultado<std::string> ler_perfil_icc(const std::optional<std::string>& perfil_i
   // The header: major version at byte 8, device class at 12, colour space at 16 and the
   // signature "acsp" at 36. PDF/A takes profiles of versions 2 to 4 only (a version 5 profile
   // is another format), and as an output intent only a display or a printer profile.
-  const auto versao = bytes->size() < 128 ? 0 : static_cast<unsigned char>((*bytes)[8]);
-  if (bytes->size() < 128 || bytes->compare(36, 4, "acsp") != 0 || versao < 2 || versao > 4) {
+  const std::string_view perfil = *bytes;
+  const auto versao = ler_u8(perfil, 8).value_or(0);
+  if (perfil.size() < 128 || ler_etiqueta(perfil, 36) != "acsp" || versao < 2 || versao > 4) {
     return falha("O ficheiro indicado não parece ser um perfil ICC válido");
   }
-  const bool classe_de_saida =
-      bytes->compare(12, 4, "mntr") == 0 || bytes->compare(12, 4, "prtr") == 0;
-  if (bytes->compare(16, 4, "RGB ") != 0 || !classe_de_saida) {
+  const auto classe = ler_etiqueta(perfil, 12);
+  if (ler_etiqueta(perfil, 16) != "RGB " || (classe != "mntr" && classe != "prtr")) {
     return falha("O perfil ICC tem de ser RGB/sRGB");
   }
   return bytes;
