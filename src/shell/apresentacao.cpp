@@ -96,7 +96,7 @@ void tratar_carregamento_ecra(const std::shared_ptr<ContextoEcras>& contexto) {
   }
 
   {
-    auto estado = contexto->estado.bloquear();
+    auto estado = contexto->estado->bloquear();
     if (!estado) {
       escrever_falha("Não foi possível atualizar o estado do ecrã de carregamento", ERRO_TRINCO);
       return;
@@ -107,7 +107,7 @@ void tratar_carregamento_ecra(const std::shared_ptr<ContextoEcras>& contexto) {
   }
 
   std::optional<std::optional<std::string>> versao;
-  if (auto estado = contexto->estado.bloquear(); !estado) {
+  if (auto estado = contexto->estado->bloquear(); !estado) {
     escrever_falha("Não foi possível ler a versão do Velto para o ecrã de carregamento",
                    ERRO_TRINCO);
   } else if ((*estado)->versao_comunicada) {
@@ -124,29 +124,41 @@ void tratar_carregamento_ecra(const std::shared_ptr<ContextoEcras>& contexto) {
 }
 
 void tratar_carregamento_destino(const std::shared_ptr<ContextoEcras>& contexto) {
-  avaliar_ou_escrever(*contexto->principal, script_monitor_ligacao(gerar_script_ecra_sem_ligacao()),
-                      "Não foi possível instalar o monitor de ligação");
-  avaliar_ou_escrever(*contexto->principal, script_sonda_versao(),
-                      "Não foi possível obter a versão do Velto");
+  if (contexto->documento_sem_ligacao.exchange(false)) {
+    // The offline page itself: only its retry, no monitor and no version probe.
+    avaliar_ou_escrever(*contexto->principal, script_repetir_ligacao(),
+                        "Não foi possível apresentar o ecrã sem ligação");
+  } else {
+    avaliar_ou_escrever(*contexto->principal,
+                        script_monitor_ligacao(gerar_script_ecra_sem_ligacao()),
+                        "Não foi possível instalar o monitor de ligação");
+    avaliar_ou_escrever(*contexto->principal, script_sonda_versao(),
+                        "Não foi possível obter a versão do Velto");
+  }
   if (marcar_destino_carregado(*contexto)) pedir_apresentacao_janela_principal(contexto);
 }
 
-void tratar_navegacao_concluida(const std::shared_ptr<ContextoEcras>& contexto, bool sucesso) {
+void tratar_navegacao_concluida(const std::shared_ptr<ContextoEcras>& contexto, bool sucesso,
+                                const std::string& endereco) {
   if (sucesso) {
-    contexto->navegacao_em_curso.store(false);
+    contexto->flags->navegacao_em_curso.store(false);
     return;
   }
   // Only a navigation that the policy allowed, and only its first failure report.
-  if (!contexto->navegacao_em_curso.exchange(false)) return;
-  avaliar_ou_escrever(*contexto->principal,
-                      script_ecra_sem_ligacao(gerar_script_ecra_sem_ligacao()),
-                      "Não foi possível apresentar o ecrã sem ligação");
+  if (!contexto->flags->navegacao_em_curso.exchange(false)) return;
+  contexto->documento_sem_ligacao.store(true);
+  if (auto carregado =
+          contexto->principal->carregar_html_alternativo(gerar_script_ecra_sem_ligacao(), endereco);
+      !carregado) {
+    contexto->documento_sem_ligacao.store(false);
+    escrever_falha("Não foi possível apresentar o ecrã sem ligação", carregado.erro());
+  }
   marcar_destino_carregado(*contexto);
   pedir_apresentacao_janela_principal(contexto);
 }
 
 bool marcar_destino_carregado(ContextoEcras& contexto) {
-  auto estado = contexto.estado.bloquear();
+  auto estado = contexto.estado->bloquear();
   if (!estado) {
     escrever_falha("Não foi possível atualizar o estado do destino", ERRO_TRINCO);
     return false;
@@ -165,12 +177,12 @@ std::optional<RelogioMonotono::duration> atraso_restante(RelogioMonotono::durati
 void pedir_apresentacao_janela_principal(const std::shared_ptr<ContextoEcras>& contexto) {
   std::optional<RelogioMonotono::duration> restante;
   {
-    auto estado = contexto->estado.bloquear();
+    auto estado = contexto->estado->bloquear();
     if (!estado) {
       escrever_falha("Não foi possível verificar o estado do arranque", ERRO_TRINCO);
       return;
     }
-    EstadoArranque& e = **estado;
+    DadosArranque& e = **estado;
     if (!e.ecra_carregamento_pronto || !e.destino_carregado || e.apresentacao_agendada ||
         !e.janela_principal) {
       return;
@@ -200,7 +212,7 @@ void agendar_apresentacao_janela_principal(const std::shared_ptr<ContextoEcras>&
       contexto->tempo.publicar_no_principal([contexto] { apresentar_janela_principal(*contexto); });
   if (publicado) return;
   escrever_falha("Não foi possível agendar a apresentação da janela principal", publicado.erro());
-  auto estado = contexto->estado.bloquear();
+  auto estado = contexto->estado->bloquear();
   if (!estado) {
     escrever_falha("Não foi possível repor o estado do arranque", ERRO_TRINCO);
     return;
@@ -209,11 +221,11 @@ void agendar_apresentacao_janela_principal(const std::shared_ptr<ContextoEcras>&
 }
 
 void apresentar_janela_principal(ContextoEcras& contexto) {
-  if (contexto.apresentacao_feita.exchange(true)) return;
+  if (contexto.flags->apresentacao_feita.exchange(true)) return;
   OperacoesJanela& principal = *contexto.principal;
   corrigir_posicao(principal);
   if (auto mostrada = principal.mostrar(); !mostrada) {
-    contexto.apresentacao_feita.store(false);
+    contexto.flags->apresentacao_feita.store(false);
     escrever_falha("Não foi possível apresentar a janela principal", mostrada.erro());
     return;
   }
@@ -240,7 +252,7 @@ Resultado<void> definir_versao_velto(ContextoEcras& contexto,
   if (!valida) return valida.erro_como_valor();
   bool ecra_pronto = false;
   {
-    auto estado = contexto.estado.bloquear();
+    auto estado = contexto.estado->bloquear();
     if (!estado) {
       return falha("Não foi possível atualizar o estado do arranque: " + std::string(ERRO_TRINCO));
     }

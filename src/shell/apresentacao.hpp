@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "comum/mutex_envenenavel.hpp"
 #include "comum/resultado.hpp"
+#include "shell/estados.hpp"
 #include "shell/operacoes_janela.hpp"
 
 namespace zavel::shell {
@@ -21,17 +21,6 @@ namespace zavel::shell {
 inline constexpr std::chrono::seconds TEMPO_MINIMO_ECRA_CARREGAMENTO{2};
 
 using RelogioMonotono = std::chrono::steady_clock;
-
-struct EstadoArranque {
-  bool ecra_carregamento_pronto = false;
-  // When the loading page first loaded, if the loading window could be shown then.
-  std::optional<RelogioMonotono::time_point> inicio_ecra_carregamento;
-  bool destino_carregado = false;
-  std::shared_ptr<OperacoesJanela> janela_principal;
-  bool apresentacao_agendada = false;
-  std::optional<std::string> versao_velto;
-  bool versao_comunicada = false;
-};
 
 // How the reveal reaches time and threads; tests replace them with ones they control.
 struct Temporizacao {
@@ -46,11 +35,10 @@ struct Temporizacao {
 // The two windows and the start-up state, shared by the handlers of both windows and the command
 // definir_versao_velto.
 struct ContextoEcras {
-  MutexEnvenenavel<EstadoArranque> estado;
-  // Set when the navigation policy allows a navigation of the main window; taken by the first
-  // report of its completion.
-  std::atomic<bool> navegacao_em_curso{false};
-  std::atomic<bool> apresentacao_feita{false};
+  std::shared_ptr<EstadoArranque> estado = std::make_shared<EstadoArranque>();
+  std::shared_ptr<FlagsArranque> flags = std::make_shared<FlagsArranque>();
+  // The main window's current document is the offline page, loaded in place of a failed one.
+  std::atomic<bool> documento_sem_ligacao{false};
   std::shared_ptr<OperacoesJanela> carregamento;
   std::shared_ptr<OperacoesJanela> principal;
   Temporizacao tempo;
@@ -66,8 +54,11 @@ void tratar_carregamento_ecra(const std::shared_ptr<ContextoEcras>& contexto);
 // A page of the main window finished loading.
 void tratar_carregamento_destino(const std::shared_ptr<ContextoEcras>& contexto);
 
-// A navigation of the main window completed, with success or failure.
-void tratar_navegacao_concluida(const std::shared_ptr<ContextoEcras>& contexto, bool sucesso);
+// A navigation of the main window to `endereco` completed, with success or failure. A failed
+// one that the policy allowed is replaced by the offline page under the same address, so that
+// a reload retries it.
+void tratar_navegacao_concluida(const std::shared_ptr<ContextoEcras>& contexto, bool sucesso,
+                                const std::string& endereco);
 
 bool marcar_destino_carregado(ContextoEcras& contexto);
 

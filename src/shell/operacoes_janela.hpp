@@ -48,6 +48,9 @@ class OperacoesJanela {
   virtual Resultado<void> fechar() = 0;
   virtual Resultado<void> destruir() = 0;
   virtual Resultado<void> avaliar_script(const std::string& script) = 0;
+  // Shows `html` as the document of `endereco`, which stays the page's address.
+  virtual Resultado<void> carregar_html_alternativo(const std::string& html,
+                                                    const std::string& endereco) = 0;
   // False once the window is gone.
   virtual bool existe() = 0;
   // Runs `tarefa` on the main thread once the window has painted a frame after being shown.

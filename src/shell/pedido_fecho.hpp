@@ -12,22 +12,13 @@
 #include <string_view>
 
 #include "comum/resultado.hpp"
+#include "shell/estados.hpp"
 #include "shell/operacoes_janela.hpp"
 
 namespace zavel::shell {
 
 inline constexpr std::chrono::seconds TEMPO_VIGIA_FECHO{5};
 inline constexpr std::string_view EVENTO_PEDIDO_FECHO = "mirot-pedido-fecho";
-
-struct EstadoPedidoFecho {
-  std::atomic<std::uint64_t> escutas{0};
-  // Number of the latest close request; allowed navigations raise it too, so that a waiting
-  // watchdog gives up.
-  std::atomic<std::uint64_t> ultimo_pedido{0};
-  std::atomic<std::uint64_t> pedido_confirmado{0};
-  // The program itself is destroying the window.
-  std::atomic<bool> a_fechar{false};
-};
 
 // An allowed navigation of the main window: the new page must register its listeners again.
 void registar_navegacao_permitida(EstadoPedidoFecho& estado, std::atomic<bool>& navegacao_em_curso);

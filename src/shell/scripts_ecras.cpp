@@ -25,20 +25,21 @@ std::string literal_js(const std::string& texto) {
   return nlohmann::json(texto).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// Written after document.open, which removes the listeners that existed before it, so the
-// button and "online" listeners belong to the new document.
+constexpr std::string_view REPETIR_LIGACAO =
+    "  var botao = document.getElementById('mirot-retry');\n"
+    "  if (botao) botao.addEventListener('click', function () { location.reload(); });\n"
+    "  window.addEventListener('online', function () { location.reload(); }, { once: true });\n";
+
+// The retry is attached after document.open, which removes the listeners that existed before
+// it, so the button and "online" listeners belong to the new document.
 std::string funcao_mostrar_sem_ligacao(const std::string& texto_pagina) {
   return "function mostrarSemLigacao() {\n"
          "  document.open();\n"
          "  document.write(" +
          literal_js(texto_pagina) +
          ");\n"
-         "  document.close();\n"
-         "  var botao = document.getElementById('mirot-retry');\n"
-         "  if (botao) botao.addEventListener('click', function () { location.reload(); });\n"
-         "  window.addEventListener('online', function () { location.reload(); }, { once: true "
-         "});\n"
-         "}\n";
+         "  document.close();\n" +
+         std::string(REPETIR_LIGACAO) + "}\n";
 }
 
 }  // namespace
@@ -53,9 +54,8 @@ std::string gerar_script_ecra_sem_ligacao() {
   return texto;
 }
 
-std::string script_ecra_sem_ligacao(const std::string& texto_pagina) {
-  return "(function () {\n" + funcao_mostrar_sem_ligacao(texto_pagina) +
-         "mostrarSemLigacao();\n})();\n";
+std::string script_repetir_ligacao() {
+  return "(function () {\n" + std::string(REPETIR_LIGACAO) + "})();\n";
 }
 
 std::string script_monitor_ligacao(const std::string& texto_pagina) {
@@ -77,7 +77,7 @@ std::string script_sonda_versao() {
   var versao = conteudo === null ? null : conteudo.trim();
   if (versao === '') versao = null;
   Promise.resolve()
-    .then(function () { return __ZAVEL_INVOKE__('definir_versao_velto', { versao: versao }); })
+    .then(function () { return window.__ZAVEL__.invoke('definir_versao_velto', { versao: versao }); })
     .catch(function (erro) {
       console.error('Não foi possível comunicar a versão do Velto ao Zavel:', erro);
     });

@@ -10,9 +10,8 @@ namespace zavel::shell {
 // The offline page with its logo as a data address (built each time it is needed).
 std::string gerar_script_ecra_sem_ligacao();
 
-// Replaces the current document with the offline page at once; its button and the return of the
-// connection reload the page.
-std::string script_ecra_sem_ligacao(const std::string& texto_pagina);
+// The offline page's retry: its button, and the return of the connection once, reload the page.
+std::string script_repetir_ligacao();
 
 // Shows the offline page on the window's first "offline" event, or at once when the browser
 // already reports no connection.

@@ -14,6 +14,8 @@ namespace {
 using namespace std::chrono_literals;
 using teste::JanelaFalsa;
 
+const std::string DESTINO = "https://espaco.velto.pt/";
+
 bool contem(const std::vector<std::string>& chamadas, const std::string& chamada) {
   return std::find(chamadas.begin(), chamadas.end(), chamada) != chamadas.end();
 }
@@ -68,8 +70,8 @@ struct Arranque : ::testing::Test {
   }
 
   void pagina_principal_carregada() {
-    contexto->navegacao_em_curso = true;  // allowed by the policy
-    tratar_navegacao_concluida(contexto, true);
+    contexto->flags->navegacao_em_curso = true;  // allowed by the policy
+    tratar_navegacao_concluida(contexto, true, DESTINO);
     tratar_carregamento_destino(contexto);
   }
 };
@@ -139,21 +141,44 @@ TEST_F(Arranque, SegundoCarregamentoDoEcraMostraOutraVezSemMudarOEstado) {
 TEST_F(Arranque, NavegacaoFalhadaMostraOEcraSemLigacaoERevela) {
   tratar_carregamento_ecra(contexto);
   agora += 3s;
-  contexto->navegacao_em_curso = true;
-  tratar_navegacao_concluida(contexto, false);
-  ASSERT_EQ(principal->scripts.size(), 1u);
-  EXPECT_NE(principal->scripts[0].find("document.write("), std::string::npos);
-  EXPECT_NE(principal->scripts[0].find("Sem ligação à Internet"), std::string::npos);
+  contexto->flags->navegacao_em_curso = true;
+  tratar_navegacao_concluida(contexto, false, DESTINO);
+  // The offline page under the failed address, so that a reload retries it.
+  EXPECT_TRUE(contem(principal->chamadas, "carregar_html_alternativo " + DESTINO));
+  ASSERT_EQ(principal->documentos.size(), 1u);
+  EXPECT_NE(principal->documentos[0].find("Sem ligação à Internet"), std::string::npos);
   EXPECT_TRUE(revelada());
-  // A second report of the same failure writes nothing more.
-  tratar_navegacao_concluida(contexto, false);
-  EXPECT_EQ(principal->scripts.size(), 1u);
+  // A second report of the same failure shows nothing more.
+  tratar_navegacao_concluida(contexto, false, DESTINO);
+  EXPECT_EQ(principal->documentos.size(), 1u);
+  // The offline page's own load gets its retry, neither the monitor nor the version probe.
+  tratar_carregamento_destino(contexto);
+  ASSERT_EQ(principal->scripts.size(), 1u);
+  EXPECT_NE(principal->scripts[0].find("mirot-retry"), std::string::npos);
+  EXPECT_EQ(principal->scripts[0].find("definir_versao_velto"), std::string::npos);
+  EXPECT_EQ(principal->scripts[0].find("document.write"), std::string::npos);
+  // The next page is a page again.
+  tratar_carregamento_destino(contexto);
+  EXPECT_EQ(principal->scripts.size(), 3u);
+}
+
+TEST_F(Arranque, EcraSemLigacaoQueNaoCarregaEscreveLinhaERevelaNaMesma) {
+  principal->falhas["carregar_html_alternativo"] = "vista destruída";
+  tratar_carregamento_ecra(contexto);
+  agora += 3s;
+  contexto->flags->navegacao_em_curso = true;
+  testing::internal::CaptureStderr();
+  tratar_navegacao_concluida(contexto, false, DESTINO);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Não foi possível apresentar o ecrã sem ligação: vista destruída\n");
+  EXPECT_TRUE(revelada());
+  EXPECT_FALSE(contexto->documento_sem_ligacao);
 }
 
 TEST_F(Arranque, FalhaDeNavegacaoNaoPermitidaNaoMostraNada) {
   tratar_carregamento_ecra(contexto);
-  tratar_navegacao_concluida(contexto, false);
-  EXPECT_TRUE(principal->scripts.empty());
+  tratar_navegacao_concluida(contexto, false, DESTINO);
+  EXPECT_TRUE(principal->documentos.empty());
   EXPECT_FALSE(revelada());
 }
 
@@ -162,7 +187,7 @@ TEST_F(Arranque, CarregamentoDoDestinoInstalaMonitorESonda) {
   ASSERT_EQ(principal->scripts.size(), 2u);
   EXPECT_NE(principal->scripts[0].find("'offline'"), std::string::npos);
   EXPECT_NE(principal->scripts[1].find("definir_versao_velto"), std::string::npos);
-  EXPECT_FALSE(contexto->navegacao_em_curso);
+  EXPECT_FALSE(contexto->flags->navegacao_em_curso);
 }
 
 TEST_F(Arranque, ScriptsQueFalhamEscrevemLinhaESeguem) {
@@ -194,7 +219,7 @@ TEST_F(Arranque, MostrarFalhadoDeixaOEcraDeCarregamento) {
   pagina_principal_carregada();
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Não foi possível apresentar a janela principal: recusado\n");
-  EXPECT_FALSE(contexto->apresentacao_feita);
+  EXPECT_FALSE(contexto->flags->apresentacao_feita);
   EXPECT_TRUE(carregamento->viva);
 }
 
@@ -220,7 +245,7 @@ TEST_F(Arranque, PublicacaoFalhadaRepoeOAgendamento) {
   correr_fios_e_tarefas();
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Não foi possível agendar a apresentação da janela principal: ciclo terminado\n");
-  EXPECT_FALSE((*contexto->estado.bloquear())->apresentacao_agendada);
+  EXPECT_FALSE((*contexto->estado->bloquear())->apresentacao_agendada);
   EXPECT_FALSE(revelada());
 }
 
@@ -235,10 +260,9 @@ TEST_F(Arranque, SemFioDeAtrasoRevelaLogo) {
 }
 
 TEST_F(Arranque, EstadoEnvenenadoNaoRevela) {
-  { auto g = contexto->estado.bloquear(); }
   // Break the lock as a failing holder would.
   try {
-    auto g = contexto->estado.bloquear();
+    auto g = contexto->estado->bloquear();
     throw 1;
   } catch (int) {
   }
@@ -316,7 +340,7 @@ TEST_F(Arranque, VersaoDepoisDoEcraEMostradaLogo) {
   ASSERT_TRUE(definir_versao_velto(*contexto, std::nullopt));
   EXPECT_EQ(carregamento->scripts,
             std::vector<std::string>{"window.definirVersaoVelto(\"Não comunicada\");"});
-  auto estado = contexto->estado.bloquear();
+  auto estado = contexto->estado->bloquear();
   EXPECT_TRUE((*estado)->versao_comunicada);
   EXPECT_EQ((*estado)->versao_velto, std::nullopt);
 }
@@ -328,7 +352,7 @@ TEST_F(Arranque, VersaoDepoisDaRevelacaoSoEGuardada) {
   ASSERT_FALSE(carregamento->viva);
   ASSERT_TRUE(definir_versao_velto(*contexto, std::string("9")));
   EXPECT_TRUE(carregamento->scripts.empty());
-  EXPECT_EQ((*contexto->estado.bloquear())->versao_velto, "9");
+  EXPECT_EQ((*contexto->estado->bloquear())->versao_velto, "9");
 }
 
 TEST_F(Arranque, VersaoInvalidaNaoMudaNada) {
@@ -336,7 +360,7 @@ TEST_F(Arranque, VersaoInvalidaNaoMudaNada) {
   auto r = definir_versao_velto(*contexto, std::string("1\n2"));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.erro(), "A versão comunicada pelo Velto é inválida");
-  EXPECT_EQ((*contexto->estado.bloquear())->versao_velto, "1");
+  EXPECT_EQ((*contexto->estado->bloquear())->versao_velto, "1");
 }
 
 TEST_F(Arranque, VersaoQueNaoSePodeMostrarEAResposta) {
@@ -345,7 +369,7 @@ TEST_F(Arranque, VersaoQueNaoSePodeMostrarEAResposta) {
   auto r = definir_versao_velto(*contexto, std::string("1"));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.erro(), "Não foi possível apresentar a versão do Velto: vista destruída");
-  EXPECT_EQ((*contexto->estado.bloquear())->versao_velto, "1");  // stored all the same
+  EXPECT_EQ((*contexto->estado->bloquear())->versao_velto, "1");  // stored all the same
 }
 
 TEST(AtrasoRestante, OQueFaltaDosDoisSegundos) {

@@ -26,6 +26,7 @@ class JanelaFalsa : public OperacoesJanela {
   std::optional<Monitor> principal;
   bool viva = true;
   std::vector<std::string> scripts;
+  std::vector<std::string> documentos;
 
   Resultado<void> mostrar() override { return operacao("mostrar"); }
   Resultado<void> focar() override { return operacao("focar"); }
@@ -66,6 +67,12 @@ class JanelaFalsa : public OperacoesJanela {
   Resultado<void> avaliar_script(const std::string& script) override {
     auto r = operacao("avaliar_script");
     if (r) scripts.push_back(script);
+    return r;
+  }
+  Resultado<void> carregar_html_alternativo(const std::string& html,
+                                            const std::string& endereco) override {
+    auto r = operacao("carregar_html_alternativo", endereco);
+    if (r) documentos.push_back(html);
     return r;
   }
   bool existe() override { return viva; }

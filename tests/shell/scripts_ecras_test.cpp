@@ -32,10 +32,9 @@ TEST(EcraSemLigacao, LevaOLogotipoComoEnderecoDeDados) {
 
 TEST(EcraSemLigacao, OTextoFicaNumaCadeiaQueNaoSeEscapa) {
   const std::string hostil = "</script>\"'\\\n\r\x01\u2028";
-  for (const auto& script : {script_ecra_sem_ligacao(hostil), script_monitor_ligacao(hostil)}) {
-    EXPECT_NE(script.find(R"("</script>\"'\\\n\r\u0001)"), std::string::npos) << script;
-    EXPECT_EQ(script.find('\n' + hostil), std::string::npos);
-  }
+  const std::string script = script_monitor_ligacao(hostil);
+  EXPECT_NE(script.find(R"("</script>\"'\\\n\r\u0001)"), std::string::npos) << script;
+  EXPECT_EQ(script.find(hostil), std::string::npos);
 }
 
 }  // namespace
