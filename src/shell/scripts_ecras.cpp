@@ -85,4 +85,25 @@ std::string script_sonda_versao() {
 )JS";
 }
 
+std::string script_relatorio_carregamento(const std::string& endereco) {
+  return "document.addEventListener('DOMContentLoaded', function () {\n"
+         "  function texto(id) { var e = document.getElementById(id); return e ? e.textContent : "
+         "null; }\n"
+         "  function relatar() {\n"
+         "    fetch(" +
+         literal_js(endereco) +
+         ", { method: 'POST', mode: 'no-cors', body: JSON.stringify({ relatorio: 'carregamento', "
+         "zavel: texto('zavel-version'), velto: texto('velto-version') }) }).catch(function () "
+         "{});\n"
+         "  }\n"
+         "  var observador = new MutationObserver(relatar);\n"
+         "  ['zavel-version', 'velto-version'].forEach(function (id) {\n"
+         "    var e = document.getElementById(id);\n"
+         "    if (e) observador.observe(e, { childList: true, characterData: true, subtree: true "
+         "});\n"
+         "  });\n"
+         "  setTimeout(relatar, 0);\n"
+         "});\n";
+}
+
 }  // namespace zavel::shell

@@ -21,4 +21,8 @@ std::string script_monitor_ligacao(const std::string& texto_pagina);
 // definir_versao_velto through the page's invoke function.
 std::string script_sonda_versao();
 
+// For end-to-end tests only: posts the loading page's two version texts to `endereco` at load
+// and whenever they change.
+std::string script_relatorio_carregamento(const std::string& endereco);
+
 }  // namespace zavel::shell

@@ -1,0 +1,100 @@
+"""The program's windows as the X server sees them: which are mapped, when, their pixels, and a
+close request sent as a window manager sends it (WM_PROTOCOLS / WM_DELETE_WINDOW)."""
+
+import time
+
+from Xlib import X, display as xdisplay, protocol
+
+# The loading window is small (400 x 280); the main window is the workspace's size.
+LARGURA_MAXIMA_CARREGAMENTO = 600
+
+
+class Ecra:
+    def __init__(self, nome_display):
+        self.d = xdisplay.Display(nome_display)
+        self.raiz = self.d.screen().root
+
+    def fechar(self):
+        self.d.close()
+
+    def janelas(self):
+        """(id, width, height) of the mapped top-level windows titled "zavel"."""
+        encontradas = []
+        for j in self.raiz.query_tree().children:
+            try:
+                if j.get_attributes().map_state != X.IsViewable:
+                    continue
+                if j.get_wm_name() != "zavel":
+                    continue
+                g = j.get_geometry()
+            except Exception:  # noqa: BLE001 - a window destroyed meanwhile
+                continue
+            encontradas.append((j.id, g.width, g.height))
+        return encontradas
+
+    def carregamento(self):
+        return [j for j in self.janelas() if j[1] <= LARGURA_MAXIMA_CARREGAMENTO]
+
+    def principal(self):
+        return [j for j in self.janelas() if j[1] > LARGURA_MAXIMA_CARREGAMENTO]
+
+    def esperar(self, condicao, segundos, passo=0.02):
+        """The first non-empty answer of condicao() within `segundos`, or None."""
+        limite = time.monotonic() + segundos
+        while time.monotonic() < limite:
+            valor = condicao()
+            if valor:
+                return valor
+            time.sleep(passo)
+        return None
+
+    def pixels(self, janela_id):
+        """(width, height, BGRX bytes) of a window's content."""
+        j = self.d.create_resource_object("window", janela_id)
+        g = j.get_geometry()
+        imagem = j.get_image(0, 0, g.width, g.height, X.ZPixmap, 0xFFFFFFFF)
+        return g.width, g.height, imagem.data
+
+    def caixa_da_cor(self, janela_id, rgb):
+        """Bounding box (x0, y0, x1, y1) of the pixels of one colour, or None."""
+        largura, altura, dados = self.pixels(janela_id)
+        alvo = bytes((rgb[2], rgb[1], rgb[0]))
+        xs, ys = [], []
+        inicio = 0
+        while True:
+            i = dados.find(alvo, inicio)
+            if i < 0:
+                break
+            if i % 4 == 0:
+                p = i // 4
+                xs.append(p % largura)
+                ys.append(p // largura)
+            inicio = i + 1
+        if not xs:
+            return None
+        return min(xs), min(ys), max(xs), max(ys)
+
+    def clicar(self, janela_id, x, y):
+        """A primary click at (x, y) of the window, through the XTEST extension."""
+        from Xlib.ext import xtest
+
+        j = self.d.create_resource_object("window", janela_id)
+        t = self.raiz.translate_coords(j, x, y)
+        xtest.fake_input(self.d, X.MotionNotify, x=t.x, y=t.y)
+        self.d.sync()
+        time.sleep(0.05)
+        xtest.fake_input(self.d, X.ButtonPress, 1)
+        self.d.sync()
+        time.sleep(0.05)
+        xtest.fake_input(self.d, X.ButtonRelease, 1)
+        self.d.sync()
+
+    def pedir_fecho(self, janela_id):
+        """What a window manager sends when the user closes the window."""
+        j = self.d.create_resource_object("window", janela_id)
+        protocolos = self.d.intern_atom("WM_PROTOCOLS")
+        apagar = self.d.intern_atom("WM_DELETE_WINDOW")
+        evento = protocol.event.ClientMessage(
+            window=j, client_type=protocolos, data=(32, [apagar, X.CurrentTime, 0, 0, 0]))
+        j.send_event(evento, event_mask=X.NoEventMask)
+        self.d.sync()
