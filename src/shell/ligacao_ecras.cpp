@@ -1,9 +1,12 @@
 #include "shell/ligacao_ecras.hpp"
 
+#include <webkit2/webkit2.h>
+
 #include <cstdlib>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <utility>
 
 #include "shell/apresentacao.hpp"
 #include "shell/estados.hpp"
@@ -22,8 +25,13 @@ using webview::FaseCarregamento;
 // What the main window's load events say about the navigation under way: WebKit reports a
 // port it refuses by committing about:blank, never as a failure.
 struct AcompanhamentoNavegacao {
+  // The address of the latest navigation question: at its start WebKit still names the page
+  // being left, so this names the one being loaded.
+  std::string ultima_decisao;
   std::string endereco_pedido;
   bool falhou = false;
+  // A main-frame about: document, which WebKit commits whatever it is told: undone at its end.
+  bool recusado = false;
 };
 
 void abrir_no_navegador_predefinido(const webview::Aplicacao& app, const std::string& endereco) {
@@ -101,19 +109,30 @@ bool no_dominio(const webview::Aplicacao& app, const std::string& texto) {
 // Load events of the main window: navigation started (the effects of an allowed navigation of
 // the main frame), failed, or finished (the page-load handler). True when the failure's page
 // was replaced by ours.
-bool tratar_carregamento_principal(const webview::Aplicacao& app,
+bool tratar_carregamento_principal(const webview::Aplicacao& app, const webview::Janela& janela,
                                    const std::shared_ptr<ContextoEcras>& contexto,
                                    AcompanhamentoNavegacao& acompanhamento,
                                    const webview::EventoCarregamento& evento) {
   switch (evento.fase) {
-    case FaseCarregamento::iniciado:
-      acompanhamento = AcompanhamentoNavegacao{evento.endereco, false};
+    case FaseCarregamento::iniciado: {
+      std::string pedido = std::exchange(acompanhamento.ultima_decisao, {});
+      if (pedido.empty()) pedido = evento.endereco;
+      acompanhamento.endereco_pedido = pedido;
+      acompanhamento.falhou = false;
+      // WebKit asks no response question for about: documents and loads them at once, so the
+      // main frame's is undone when it has loaded.
+      acompanhamento.recusado = pedido.rfind("about:", 0) == 0;
+      if (acompanhamento.recusado) {
+        escrever_linha_erro(linha_navegacao_bloqueada(pedido));
+        return false;
+      }
       // Only the main frame's loads start here, so this is the main frame's navigation.
-      if (no_dominio(app, evento.endereco)) {
+      if (no_dominio(app, pedido)) {
         registar_navegacao_permitida(*app.estado<EstadoPedidoFecho>(),
                                      contexto->flags->navegacao_em_curso);
       }
       return false;
+    }
     case FaseCarregamento::falhou:
       // Our own policy and a newer navigation stop loads too: no connection failure.
       if (evento.interrompido_pela_politica || evento.cancelado) return false;
@@ -122,6 +141,12 @@ bool tratar_carregamento_principal(const webview::Aplicacao& app,
       return contexto->documento_sem_ligacao.load();
     case FaseCarregamento::terminado:
       if (acompanhamento.falhou) return false;
+      if (std::exchange(acompanhamento.recusado, false)) {
+        (void)janela.executar_nativo([](WebKitWebView* vista, GtkWindow*) {
+          if (webkit_web_view_can_go_back(vista)) webkit_web_view_go_back(vista);
+        });
+        return false;
+      }
       if (evento.endereco == "about:blank" && acompanhamento.endereco_pedido != "about:blank") {
         tratar_navegacao_concluida(contexto, false, acompanhamento.endereco_pedido);
         return false;
@@ -172,8 +197,13 @@ void ligar_ecras(const webview::Aplicacao& app, webview::OpcoesJanela& carregame
     carregamento.script_pagina += "\n" + script_relatorio_carregamento(relatorio);
   }
   principal.ao_carregar = nullptr;
-  principal.ao_navegar = [app](const webview::Janela&, const webview::PedidoNavegacao& pedido) {
-    return tratar_navegacao(app, pedido);
+  auto acompanhamento = std::make_shared<AcompanhamentoNavegacao>();
+  app.gerir(acompanhamento);
+  principal.ao_navegar = [app, acompanhamento](const webview::Janela&,
+                                               const webview::PedidoNavegacao& pedido) {
+    const bool permitida = tratar_navegacao(app, pedido);
+    if (permitida) acompanhamento->ultima_decisao = pedido.endereco;
+    return permitida;
   };
   principal.ao_pedir_nova_janela = [app](const webview::Janela&, const std::string& endereco) {
     tratar_nova_janela(app, endereco);
@@ -182,12 +212,12 @@ void ligar_ecras(const webview::Aplicacao& app, webview::OpcoesJanela& carregame
 
 Resultado<void> instalar_ganchos_principal(const webview::Aplicacao& app) {
   auto contexto = app.estado<ContextoEcras>();
-  auto acompanhamento = std::make_shared<AcompanhamentoNavegacao>();
+  auto acompanhamento = app.estado<AcompanhamentoNavegacao>();
   webview::GanchosJanela ganchos;
   ganchos.ao_mudar_carregamento = [app, contexto, acompanhamento](
-                                      const webview::Janela&,
+                                      const webview::Janela& janela,
                                       const webview::EventoCarregamento& evento) {
-    return tratar_carregamento_principal(app, contexto, *acompanhamento, evento);
+    return tratar_carregamento_principal(app, janela, contexto, *acompanhamento, evento);
   };
   ganchos.ao_decidir_resposta = [app](const webview::Janela&,
                                       const webview::RespostaNavegacao& resposta) {

@@ -29,6 +29,9 @@ class _Fecho:
     def terminar(self):
         self._e.fechar()
 
+    def stderr(self):
+        return "(the case's X connection)"
+
 
 def preparar_navegador(ctx):
     """The default browser of the case's XDG folders: a script that writes each address it is

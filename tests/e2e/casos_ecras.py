@@ -76,15 +76,15 @@ def endereco_que_recusa_ligacoes_mostra_ecra_sem_ligacao_e_tenta_de_novo(ctx):
     e = ecra(ctx)
     # Nothing listens on 8081 yet.
     p = ctx.iniciar(endereco="http://localhost:8081/ecra.html?relatorio=regresso")
-    principal = e.esperar(e.principal, 20)
+    principal = e.principal_revelada(20)
     verificar(principal, "the main window was not revealed after the failure")
-    botao = e.esperar(lambda: e.caixa_da_cor(principal[0][0], AZUL), 5, passo=0.2)
+    botao = e.esperar(lambda: e.caixa_da_cor(principal, AZUL), 5, passo=0.2)
     verificar(botao, "no offline screen (its blue button) in the main window")
     x0, y0, x1, y1 = botao
     verificar(x1 - x0 > 60 and y1 - y0 > 30, f"the blue area is no button: {botao}")
     outro = servidor.criar_servidor(8081, ctx.relatorios)
     try:
-        e.clicar(principal[0][0], (x0 + x1) // 2, (y0 + y1) // 2)
+        e.clicar(principal, (x0 + x1) // 2, (y0 + y1) // 2)
         r = esperar_relatorio(ctx, "regresso", segundos=10)
         verificar(r is not None, "the retry button did not reload the page")
         verificar(r["origem"] == "http://localhost:8081", f"reloaded: {r}")
@@ -99,9 +99,9 @@ def porta_bloqueada_pelo_motor_tambem_mostra_ecra_sem_ligacao(ctx):
     e = ecra(ctx)
     # WebKit refuses port 6000 without reporting a failure.
     ctx.iniciar(endereco="http://localhost:6000/")
-    principal = e.esperar(e.principal, 20)
+    principal = e.principal_revelada(20)
     verificar(principal, "the main window was not revealed")
-    botao = e.esperar(lambda: e.caixa_da_cor(principal[0][0], AZUL), 5, passo=0.2)
+    botao = e.esperar(lambda: e.caixa_da_cor(principal, AZUL), 5, passo=0.2)
     verificar(botao, "no offline screen for a blocked port")
 
 
@@ -119,12 +119,12 @@ def pagina_que_fica_sem_ligacao_mostra_ecra_e_volta_com_ela(ctx):
         ctx.iniciar(endereco=ctx.pagina("/ecra.html?relatorio=ligacao"),
                     ambiente={"GIO_USE_NETWORK_MONITOR": None})
         verificar(esperar_relatorio(ctx, "ligacao") is not None, "the page never loaded")
-        principal = e.esperar(e.principal, 10)
+        principal = e.principal_revelada(10)
         verificar(principal, "no main window")
-        verificar(e.caixa_da_cor(principal[0][0], AZUL) is None, "offline screen while online")
+        verificar(e.caixa_da_cor(principal, AZUL) is None, "offline screen while online")
         ctx.relatorios.limpar()
         rota("del")
-        botao = e.esperar(lambda: e.caixa_da_cor(principal[0][0], AZUL), 15, passo=0.2)
+        botao = e.esperar(lambda: e.caixa_da_cor(principal, AZUL), 15, passo=0.2)
         verificar(botao, "the offline screen did not replace the page")
         rota("add")
         verificar(esperar_relatorio(ctx, "ligacao", segundos=15) is not None,

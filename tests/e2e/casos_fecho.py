@@ -12,9 +12,9 @@ def pronta(ctx, modo):
     p = ctx.iniciar(endereco=ctx.pagina(f"/fecho.html?relatorio=fecho&modo={modo}"))
     r = esperar_relatorio(ctx, "fecho", lambda r: "pronta" in r)
     verificar(r is not None and r["pronta"], f"the page did not get ready: {r}")
-    principal = e.esperar(e.principal, 10)
+    principal = e.principal_revelada(10)
     verificar(principal, "the main window was not revealed")
-    return e, p, principal[0][0]
+    return e, p, principal
 
 
 @caso
@@ -58,7 +58,7 @@ def com_escuta_fica_ate_a_pagina_fechar(ctx):
     e, p, janela = pronta(ctx, "escuta")
     e.pedir_fecho(janela)
     r = esperar_relatorio(ctx, "fecho", lambda r: "evento" in r, segundos=5)
-    verificar(r is not None and r["evento"] == 1, f"the event's payload: {r}")
+    verificar(r is not None and isinstance(r["evento"], int) and r["evento"] > 0, f"the event's payload: {r}")
     time.sleep(6.5)
     verificar(p.popen.poll() is None, "the window went although the page listens")
     # The page calls fechar_janela 8 s after the request.

@@ -22,9 +22,9 @@ def tentar(ctx, ir, como="location", clicar=False):
     verificar(esperar_relatorio(ctx, "politica", lambda r: r.get("pronta")) is not None,
               "the policy page never loaded")
     if clicar:
-        principal = e.esperar(e.principal, 10)
+        principal = e.principal_revelada(10)
         verificar(principal, "the main window was not revealed")
-        e.clicar(principal[0][0], 300, 300)
+        e.clicar(principal, 300, 300)
     ficou = esperar_relatorio(ctx, "politica", lambda r: r.get("ficou"), segundos=8)
     return p, registo, ficou
 
@@ -73,13 +73,15 @@ def credenciais_sao_recusadas_sem_navegador(ctx):
 
 @caso
 def outros_esquemas_sao_recusados(ctx):
-    for alvo in ("mailto:alguem@example.org", "file:///etc/hostname",
-                 "data:text/html,<p>dados</p>", "about:blank"):
+    # WebKit itself keeps a web page from opening a file: address, before asking us.
+    for alvo, linha in (("mailto:alguem@example.org", True), ("file:///etc/hostname", False),
+                        ("data:text/html,<p>dados</p>", True), ("about:blank", True)):
         ctx.relatorios.limpar()
         p, registo, ficou = tentar(ctx, alvo)
         verificar(ficou is not None, f"the main window left the page for {alvo}")
         verificar(not abertos(registo), f"the browser was opened for {alvo}")
-        verificar(BLOQUEADA in p.stderr(), f"no refusal line for {alvo}: {p.stderr()}")
+        verificar(not linha or BLOQUEADA + alvo in p.stderr(),
+                  f"no refusal line for {alvo}: {p.stderr()}")
         p.terminar()
 
 

@@ -38,6 +38,12 @@ class Ecra:
     def principal(self):
         return [j for j in self.janelas() if j[1] > LARGURA_MAXIMA_CARREGAMENTO]
 
+    def principal_revelada(self, segundos):
+        """The main window once the loading window has gone (X gives a window's pixels as shown
+        on the screen, so another window on top would be read too), or None."""
+        principal = self.esperar(lambda: not self.carregamento() and self.principal(), segundos)
+        return principal[0][0] if principal else None
+
     def esperar(self, condicao, segundos, passo=0.02):
         """The first non-empty answer of condicao() within `segundos`, or None."""
         limite = time.monotonic() + segundos
