@@ -15,3 +15,13 @@ target_include_directories(zavel_shell_ecras PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(zavel_shell_ecras
   PUBLIC zavel_comum zavel_json nlohmann_json::nlohmann_json
   PRIVATE PkgConfig::GLIB zavel_warnings)
+
+# The same on the window framework: its windows, the hooks of both windows and the commands.
+add_library(zavel_shell_janelas STATIC
+  shell/comandos_ecras.cpp
+  shell/janela_webview.cpp
+  shell/ligacao_ecras.cpp)
+target_link_libraries(zavel_shell_janelas
+  PUBLIC zavel_shell_ecras zavel_webview
+  PRIVATE zavel_warnings)
+target_link_libraries(zavel_shell PUBLIC zavel_shell_janelas)
