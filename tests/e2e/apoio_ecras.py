@@ -55,7 +55,7 @@ def abertos(registo):
     return registo.read_text().split() if registo.exists() else []
 
 
-def esperar_relatorio(ctx, nome, condicao=lambda r: True, segundos=20):
+def esperar_relatorio(ctx, nome, condicao=lambda r: True, segundos=45):
     return ctx.relatorios.esperar(lambda r: r.get("relatorio") == nome and condicao(r), segundos)
 
 

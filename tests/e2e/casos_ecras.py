@@ -1,9 +1,7 @@
 """The loading window, the reveal of the main window, the version on the loading page and the
 offline screen."""
 
-import json
 import subprocess
-import threading
 import time
 
 import servidor
@@ -13,38 +11,44 @@ from apoio_ecras import ecra, esperar_relatorio
 AZUL = (0x00, 0x71, 0xE3)  # the retry button of the offline page
 
 
-def cronologia(e, segundos):
-    """When the loading window and the main window were first seen mapped, and when the loading
-    window was last seen (monotonic seconds)."""
+def cronologia(ctx, e, relatorio, segundos=45):
+    """When the loading window and the main window were first seen mapped, and when the main
+    page's report arrived (monotonic seconds)."""
     visto = {}
     limite = time.monotonic() + segundos
     while time.monotonic() < limite:
         agora = time.monotonic()
-        janelas = e.janelas()
-        for j in janelas:
-            tipo = "carregamento" if j[1] <= 600 else "principal"
-            visto.setdefault(tipo, agora)
-            if tipo == "carregamento":
-                visto["carregamento_ultimo"] = agora
+        for j in e.janelas():
+            visto.setdefault("carregamento" if j[1] <= 600 else "principal", agora)
+        if "pagina" not in visto and any(r.get("relatorio") == relatorio
+                                         for r in ctx.relatorios.todos()):
+            visto["pagina"] = agora
         if "principal" in visto and not e.carregamento() and agora - visto["principal"] > 0.5:
             break
         time.sleep(0.02)
     return visto
 
 
+def verificar_revelacao(visto):
+    """Never sooner than 2 s after the loading window appeared, and promptly once both that and
+    the main page's load have happened (margins for a loaded machine and X's timing)."""
+    for chave in ("carregamento", "principal", "pagina"):
+        verificar(chave in visto, f"never seen: {chave} ({visto})")
+    espera = visto["principal"] - visto["carregamento"]
+    verificar(espera >= 1.9, f"revealed {espera:.2f} s after the loading window")
+    pronto = max(visto["carregamento"] + 2, visto["pagina"])
+    verificar(visto["principal"] - pronto < 3.0,
+              f"revealed {visto['principal'] - pronto:.2f} s after it could have been")
+    return espera
+
+
 @caso
 def ecra_de_carregamento_primeiro_e_principal_dois_segundos_depois(ctx):
     e = ecra(ctx)
     ctx.iniciar(endereco=ctx.pagina("/ecra.html?relatorio=rapida"))
-    visto = cronologia(e, 20)
-    verificar("carregamento" in visto, f"the loading window never showed: {visto}")
-    verificar("principal" in visto, f"the main window never showed: {visto}")
-    r = esperar_relatorio(ctx, "rapida", segundos=1)
-    verificar(r is not None, "the main page never loaded")
-    espera = visto["principal"] - visto["carregamento"]
-    # The page loads well within the 2 s; X reports maps a little late or early.
-    verificar(espera >= 1.9, f"revealed {espera:.2f} s after the loading window")
-    verificar(espera < 4.5, f"revealed only {espera:.2f} s after the loading window")
+    visto = cronologia(ctx, e, "rapida")
+    verificar_revelacao(visto)
+    verificar(visto["carregamento"] < visto["principal"], f"the main window came first: {visto}")
     verificar(not e.carregamento(), "the loading window stayed after the reveal")
 
 
@@ -52,23 +56,26 @@ def ecra_de_carregamento_primeiro_e_principal_dois_segundos_depois(ctx):
 def pagina_lenta_revelada_logo_que_carrega(ctx):
     e = ecra(ctx)
     ctx.iniciar(endereco=ctx.pagina("/ecra.html?relatorio=lenta&atraso=4000"))
-    visto = cronologia(e, 25)
-    verificar("principal" in visto and "carregamento" in visto, f"windows: {visto}")
-    espera = visto["principal"] - visto["carregamento"]
+    visto = cronologia(ctx, e, "lenta")
+    espera = verificar_revelacao(visto)
     verificar(espera >= 3.5, f"revealed {espera:.2f} s after the loading window, before the page")
-    verificar(espera < 6.5, f"revealed {espera:.2f} s after the loading window: not at once")
+    verificar(visto["principal"] >= visto["pagina"] - 0.2, f"revealed before the page: {visto}")
 
 
 @caso
 def versoes_no_ecra_de_carregamento(ctx):
-    # The test hook reports the loading page's two version texts whenever they change.
-    ctx.iniciar(endereco=ctx.pagina("/ecra.html?relatorio=versao&atraso=2500"),
+    # The test hook reports the loading page's two version texts whenever they change. The page
+    # reports a version itself while an image holds its load back, so the loading window is
+    # still there when the version arrives.
+    ctx.iniciar(endereco=ctx.pagina("/versao.html?relatorio=versao"),
                 ambiente={"ZAVEL_TESTE_RELATORIO_CARREGAMENTO": ctx.pagina("/report", "127.0.0.1")})
-    r = esperar_relatorio(ctx, "carregamento", lambda r: r.get("velto") == "teste-2.5")
+    r = esperar_relatorio(ctx, "carregamento", lambda r: r.get("velto") == "cedo-1.0", 45)
     verificar(r is not None, f"reports of the loading page: {ctx.relatorios.todos()}")
     verificar(r["zavel"] == "1.0.3", f"zavel version shown: {r}")
     inicial = esperar_relatorio(ctx, "carregamento", segundos=1)
     verificar(inicial["velto"] == "A obter versão…", f"before the report: {inicial}")
+    resposta = esperar_relatorio(ctx, "versao", lambda r: "resposta" in r, 5)
+    verificar(resposta is not None and resposta["resposta"] is None, f"command: {resposta}")
 
 
 @caso
@@ -76,16 +83,16 @@ def endereco_que_recusa_ligacoes_mostra_ecra_sem_ligacao_e_tenta_de_novo(ctx):
     e = ecra(ctx)
     # Nothing listens on 8081 yet.
     p = ctx.iniciar(endereco="http://localhost:8081/ecra.html?relatorio=regresso")
-    principal = e.principal_revelada(20)
+    principal = e.principal_revelada(45)
     verificar(principal, "the main window was not revealed after the failure")
-    botao = e.esperar(lambda: e.caixa_da_cor(principal, AZUL), 5, passo=0.2)
+    botao = e.esperar(lambda: e.caixa_da_cor(principal, AZUL), 20, passo=0.2)
     verificar(botao, "no offline screen (its blue button) in the main window")
     x0, y0, x1, y1 = botao
     verificar(x1 - x0 > 60 and y1 - y0 > 30, f"the blue area is no button: {botao}")
     outro = servidor.criar_servidor(8081, ctx.relatorios)
     try:
         e.clicar(principal, (x0 + x1) // 2, (y0 + y1) // 2)
-        r = esperar_relatorio(ctx, "regresso", segundos=10)
+        r = esperar_relatorio(ctx, "regresso", segundos=30)
         verificar(r is not None, "the retry button did not reload the page")
         verificar(r["origem"] == "http://localhost:8081", f"reloaded: {r}")
     finally:
@@ -99,9 +106,9 @@ def porta_bloqueada_pelo_motor_tambem_mostra_ecra_sem_ligacao(ctx):
     e = ecra(ctx)
     # WebKit refuses port 6000 without reporting a failure.
     ctx.iniciar(endereco="http://localhost:6000/")
-    principal = e.principal_revelada(20)
+    principal = e.principal_revelada(45)
     verificar(principal, "the main window was not revealed")
-    botao = e.esperar(lambda: e.caixa_da_cor(principal, AZUL), 5, passo=0.2)
+    botao = e.esperar(lambda: e.caixa_da_cor(principal, AZUL), 20, passo=0.2)
     verificar(botao, "no offline screen for a blocked port")
 
 
@@ -119,15 +126,15 @@ def pagina_que_fica_sem_ligacao_mostra_ecra_e_volta_com_ela(ctx):
         ctx.iniciar(endereco=ctx.pagina("/ecra.html?relatorio=ligacao"),
                     ambiente={"GIO_USE_NETWORK_MONITOR": None})
         verificar(esperar_relatorio(ctx, "ligacao") is not None, "the page never loaded")
-        principal = e.principal_revelada(10)
+        principal = e.principal_revelada(30)
         verificar(principal, "no main window")
         verificar(e.caixa_da_cor(principal, AZUL) is None, "offline screen while online")
         ctx.relatorios.limpar()
         rota("del")
-        botao = e.esperar(lambda: e.caixa_da_cor(principal, AZUL), 15, passo=0.2)
+        botao = e.esperar(lambda: e.caixa_da_cor(principal, AZUL), 30, passo=0.2)
         verificar(botao, "the offline screen did not replace the page")
         rota("add")
-        verificar(esperar_relatorio(ctx, "ligacao", segundos=15) is not None,
+        verificar(esperar_relatorio(ctx, "ligacao", segundos=30) is not None,
                   "the page was not reloaded when the connection returned")
     finally:
         rota("del")

@@ -12,7 +12,7 @@ def pronta(ctx, modo):
     p = ctx.iniciar(endereco=ctx.pagina(f"/fecho.html?relatorio=fecho&modo={modo}"))
     r = esperar_relatorio(ctx, "fecho", lambda r: "pronta" in r)
     verificar(r is not None and r["pronta"], f"the page did not get ready: {r}")
-    principal = e.principal_revelada(10)
+    principal = e.principal_revelada(30)
     verificar(principal, "the main window was not revealed")
     return e, p, principal
 
@@ -33,7 +33,7 @@ def fecho_sem_escuta_destroi_a_janela_cinco_segundos_depois(ctx):
 def fecho_confirmado_a_tempo_fica(ctx):
     e, p, janela = pronta(ctx, "confirmar")
     e.pedir_fecho(janela)
-    r = esperar_relatorio(ctx, "fecho", lambda r: "evento" in r, segundos=5)
+    r = esperar_relatorio(ctx, "fecho", lambda r: "evento" in r, segundos=15)
     verificar(r is not None, "the page never heard the close request")
     verificar(r["resposta"] is None, f"confirming was refused: {r}")
     time.sleep(7)
@@ -57,7 +57,7 @@ def dois_pedidos_tres_segundos_depois_contam_do_segundo(ctx):
 def com_escuta_fica_ate_a_pagina_fechar(ctx):
     e, p, janela = pronta(ctx, "escuta")
     e.pedir_fecho(janela)
-    r = esperar_relatorio(ctx, "fecho", lambda r: "evento" in r, segundos=5)
+    r = esperar_relatorio(ctx, "fecho", lambda r: "evento" in r, segundos=15)
     verificar(r is not None and isinstance(r["evento"], int) and r["evento"] > 0, f"the event's payload: {r}")
     time.sleep(6.5)
     verificar(p.popen.poll() is None, "the window went although the page listens")

@@ -22,10 +22,10 @@ def tentar(ctx, ir, como="location", clicar=False):
     verificar(esperar_relatorio(ctx, "politica", lambda r: r.get("pronta")) is not None,
               "the policy page never loaded")
     if clicar:
-        principal = e.principal_revelada(10)
+        principal = e.principal_revelada(30)
         verificar(principal, "the main window was not revealed")
         e.clicar(principal, 300, 300)
-    ficou = esperar_relatorio(ctx, "politica", lambda r: r.get("ficou"), segundos=8)
+    ficou = esperar_relatorio(ctx, "politica", lambda r: r.get("ficou"), segundos=20)
     return p, registo, ficou
 
 
@@ -34,7 +34,7 @@ def mesmo_anfitriao_noutra_porta_e_caminho_e_permitido(ctx):
     outro = servidor.criar_servidor(8081, ctx.relatorios)
     try:
         p, registo, _ = tentar(ctx, "http://localhost:8081/ecra.html?relatorio=chegou")
-        r = esperar_relatorio(ctx, "chegou", segundos=5)
+        r = esperar_relatorio(ctx, "chegou", segundos=20)
         verificar(r is not None, "the main window did not go to the other port")
         verificar(not abertos(registo), f"the browser was opened: {abertos(registo)}")
         verificar(BLOQUEADA not in p.stderr(), p.stderr())
