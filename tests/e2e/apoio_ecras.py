@@ -27,7 +27,10 @@ class _Fecho:
         self._e = e
 
     def terminar(self):
-        self._e.fechar()
+        try:
+            self._e.fechar()
+        except Exception:  # noqa: BLE001 - a connection the server already closed
+            pass
 
     def stderr(self):
         return "(the case's X connection)"
