@@ -1,22 +1,43 @@
 """The program's windows as the X server sees them: which are mapped, when, their pixels, and a
 close request sent as a window manager sends it (WM_PROTOCOLS / WM_DELETE_WINDOW)."""
 
+import functools
 import time
 
-from Xlib import X, display as xdisplay, protocol
+from Xlib import X, display as xdisplay, error as xerror, protocol
 
 # The loading window is small (400 x 280); the main window is the workspace's size.
 LARGURA_MAXIMA_CARREGAMENTO = 600
 
 
+def religar(metodo):
+    """Runs a query again on a new connection when the server dropped the old one (seen under
+    heavy load)."""
+
+    @functools.wraps(metodo)
+    def envolvido(self, *args, **kwargs):
+        try:
+            return metodo(self, *args, **kwargs)
+        except xerror.ConnectionClosedError:
+            self.ligar()
+            return metodo(self, *args, **kwargs)
+
+    return envolvido
+
+
 class Ecra:
     def __init__(self, nome_display):
-        self.d = xdisplay.Display(nome_display)
+        self.nome = nome_display
+        self.ligar()
+
+    def ligar(self):
+        self.d = xdisplay.Display(self.nome)
         self.raiz = self.d.screen().root
 
     def fechar(self):
         self.d.close()
 
+    @religar
     def janelas(self):
         """(id, width, height) of the mapped top-level windows titled "zavel"."""
         encontradas = []
@@ -54,6 +75,7 @@ class Ecra:
             time.sleep(passo)
         return None
 
+    @religar
     def pixels(self, janela_id):
         """(width, height, BGRX bytes) of a window's content."""
         j = self.d.create_resource_object("window", janela_id)
@@ -80,6 +102,7 @@ class Ecra:
             return None
         return min(xs), min(ys), max(xs), max(ys)
 
+    @religar
     def clicar(self, janela_id, x, y):
         """A primary click at (x, y) of the window, through the XTEST extension."""
         from Xlib.ext import xtest
@@ -95,6 +118,7 @@ class Ecra:
         xtest.fake_input(self.d, X.ButtonRelease, 1)
         self.d.sync()
 
+    @religar
     def pedir_fecho(self, janela_id):
         """What a window manager sends when the user closes the window."""
         j = self.d.create_resource_object("window", janela_id)
