@@ -11,6 +11,12 @@ from apoio_ecras import ecra, esperar_relatorio
 AZUL = (0x00, 0x71, 0xE3)  # the retry button of the offline page
 
 
+def botao_sem_ligacao(e, janela):
+    """The box of the offline page's retry button, or None: the rows with a blue run as wide as
+    the button (the logos hold only small blue squares)."""
+    return e.faixa_da_cor(janela, AZUL, 120)
+
+
 def cronologia(ctx, e, relatorio, segundos=45):
     """When the loading window and the main window were first seen mapped, and when the main
     page's report arrived (monotonic seconds)."""
@@ -85,10 +91,9 @@ def endereco_que_recusa_ligacoes_mostra_ecra_sem_ligacao_e_tenta_de_novo(ctx):
     p = ctx.iniciar(endereco="http://localhost:8081/ecra.html?relatorio=regresso")
     principal = e.principal_revelada(45)
     verificar(principal, "the main window was not revealed after the failure")
-    botao = e.esperar(lambda: e.caixa_da_cor(principal, AZUL), 20, passo=0.2)
+    botao = e.esperar(lambda: botao_sem_ligacao(e, principal), 20, passo=0.2)
     verificar(botao, "no offline screen (its blue button) in the main window")
     x0, y0, x1, y1 = botao
-    verificar(x1 - x0 > 60 and y1 - y0 > 30, f"the blue area is no button: {botao}")
     outro = servidor.criar_servidor(8081, ctx.relatorios)
     try:
         e.clicar(principal, (x0 + x1) // 2, (y0 + y1) // 2)
@@ -108,7 +113,7 @@ def porta_bloqueada_pelo_motor_tambem_mostra_ecra_sem_ligacao(ctx):
     ctx.iniciar(endereco="http://localhost:6000/")
     principal = e.principal_revelada(45)
     verificar(principal, "the main window was not revealed")
-    botao = e.esperar(lambda: e.caixa_da_cor(principal, AZUL), 20, passo=0.2)
+    botao = e.esperar(lambda: botao_sem_ligacao(e, principal), 20, passo=0.2)
     verificar(botao, "no offline screen for a blocked port")
 
 
@@ -128,10 +133,11 @@ def pagina_que_fica_sem_ligacao_mostra_ecra_e_volta_com_ela(ctx):
         verificar(esperar_relatorio(ctx, "ligacao") is not None, "the page never loaded")
         principal = e.principal_revelada(30)
         verificar(principal, "no main window")
-        verificar(e.caixa_da_cor(principal, AZUL) is None, "offline screen while online")
+        verificar(e.esperar(lambda: botao_sem_ligacao(e, principal) is None, 10),
+                  "offline screen while online")
         ctx.relatorios.limpar()
         rota("del")
-        botao = e.esperar(lambda: e.caixa_da_cor(principal, AZUL), 30, passo=0.2)
+        botao = e.esperar(lambda: botao_sem_ligacao(e, principal), 30, passo=0.2)
         verificar(botao, "the offline screen did not replace the page")
         rota("add")
         verificar(esperar_relatorio(ctx, "ligacao", segundos=30) is not None,

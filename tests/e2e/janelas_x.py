@@ -2,6 +2,7 @@
 close request sent as a window manager sends it (WM_PROTOCOLS / WM_DELETE_WINDOW)."""
 
 import functools
+import re
 import time
 
 from Xlib import X, display as xdisplay, error as xerror, protocol
@@ -101,6 +102,25 @@ class Ecra:
         if not xs:
             return None
         return min(xs), min(ys), max(xs), max(ys)
+
+    @religar
+    def faixa_da_cor(self, janela_id, rgb, largura_minima):
+        """Bounding box of the horizontal runs of at least `largura_minima` pixels of one colour
+        (a button, not a logo or an icon of that colour), or None."""
+        largura, _, dados = self.pixels(janela_id)
+        bgr = bytes((rgb[2], rgb[1], rgb[0]))
+        corrida = re.compile(b"(?:" + re.escape(bgr) + b".)+", re.S)
+        caixa = None
+        for m in corrida.finditer(dados):
+            if m.start() % 4 or (m.end() - m.start()) // 4 < largura_minima:
+                continue
+            p0, p1 = m.start() // 4, m.end() // 4 - 1
+            x0, y, x1 = p0 % largura, p0 // largura, p1 % largura
+            if p1 // largura != y:
+                continue  # a run that wraps into the next row
+            caixa = (x0, y, x1, y) if caixa is None else (
+                min(caixa[0], x0), min(caixa[1], y), max(caixa[2], x1), max(caixa[3], y))
+        return caixa
 
     @religar
     def clicar(self, janela_id, x, y):
