@@ -12,7 +12,7 @@ BLOQUEADA = "Navegação bloqueada fora do domínio autorizado: "
 NOVA_JANELA = "Abertura de nova janela bloqueada: "
 
 
-def tentar(ctx, ir, como="location", clicar=False):
+def tentar(ctx, ir, como="location", clicar=False, fica=True):
     """Starts the program on localhost on a page that tries to go to `ir`; gives the program,
     the browser's record and whether the page stayed."""
     registo = preparar_navegador(ctx)
@@ -25,7 +25,7 @@ def tentar(ctx, ir, como="location", clicar=False):
         principal = e.principal_revelada(30)
         verificar(principal, "the main window was not revealed")
         e.clicar(principal, 300, 300)
-    ficou = esperar_relatorio(ctx, "politica", lambda r: r.get("ficou"), segundos=20)
+    ficou = fica and esperar_relatorio(ctx, "politica", lambda r: r.get("ficou"), segundos=20)
     return p, registo, ficou
 
 
@@ -33,7 +33,7 @@ def tentar(ctx, ir, como="location", clicar=False):
 def mesmo_anfitriao_noutra_porta_e_caminho_e_permitido(ctx):
     outro = servidor.criar_servidor(8081, ctx.relatorios)
     try:
-        p, registo, _ = tentar(ctx, "http://localhost:8081/ecra.html?relatorio=chegou")
+        p, registo, _ = tentar(ctx, "http://localhost:8081/ecra.html?relatorio=chegou", fica=False)
         r = esperar_relatorio(ctx, "chegou", segundos=20)
         verificar(r is not None, "the main window did not go to the other port")
         verificar(not abertos(registo), f"the browser was opened: {abertos(registo)}")
