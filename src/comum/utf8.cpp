@@ -1,5 +1,7 @@
 #include "comum/utf8.hpp"
 
+#include <algorithm>
+
 namespace zavel {
 
 std::optional<char32_t> proximo_ponto_codigo(std::string_view texto, std::size_t& posicao) {
@@ -54,6 +56,20 @@ bool em_branco(std::string_view texto) {
     if (!ponto || !espaco_unicode(*ponto)) return false;
   }
   return true;
+}
+
+std::string_view aparar_espacos(std::string_view texto) {
+  std::size_t inicio = texto.size();
+  std::size_t fim = 0;
+  std::size_t posicao = 0;
+  while (posicao < texto.size()) {
+    const std::size_t antes = posicao;
+    const auto ponto = proximo_ponto_codigo(texto, posicao);
+    if (ponto && espaco_unicode(*ponto)) continue;
+    inicio = std::min(inicio, antes);
+    fim = posicao;
+  }
+  return inicio < fim ? texto.substr(inicio, fim - inicio) : std::string_view{};
 }
 
 }  // namespace zavel

@@ -18,4 +18,7 @@ bool espaco_unicode(char32_t ponto);
 // Nothing left once leading and trailing Unicode white space is removed.
 bool em_branco(std::string_view texto);
 
+// The text without its leading and trailing Unicode white space.
+std::string_view aparar_espacos(std::string_view texto);
+
 }  // namespace zavel

@@ -17,6 +17,7 @@
 #include "shell/configuracao_wrapper.hpp"
 #include "shell/despacho.hpp"
 #include "shell/estados.hpp"
+#include "shell/ligacao_ecras.hpp"
 #include "shell/scripts.hpp"
 #include "shell/servicos_comandos.hpp"
 
@@ -65,23 +66,6 @@ Resultado<webview::ConfiguracaoAplicacao> construir_configuracao() {
   pthread_join(fio, nullptr);
   if (trabalho.falhou) std::exit(101);
   return std::move(trabalho.configuracao);
-}
-
-// Until the screens of the two windows are built: the loading window shows when its page has
-// loaded, and the main window replaces it once its own page has loaded.
-void ligar_apresentacao_simples(webview::OpcoesJanela& carregamento,
-                                webview::OpcoesJanela& principal, const webview::Aplicacao& app) {
-  carregamento.ao_carregar = [](const webview::Janela& janela,
-                                const webview::EventoCarregamento& e) {
-    if (e.fase == webview::FaseCarregamento::terminado) (void)janela.mostrar();
-  };
-  principal.ao_carregar = [app](const webview::Janela& janela,
-                                const webview::EventoCarregamento& e) {
-    if (e.fase != webview::FaseCarregamento::terminado) return;
-    (void)janela.mostrar();
-    (void)janela.focar();
-    if (auto ecra = app.janela("loading")) (void)ecra->fechar();
-  };
 }
 
 }  // namespace
@@ -156,11 +140,11 @@ Resultado<void> configurar_aplicacao(const webview::Aplicacao& app) {
   principal.altura = 800;
   principal.arrastar_ficheiros = false;
   principal.script_pagina = versao + "\n" + wrapper;
-  ligar_apresentacao_simples(carregamento, principal, app);
+  ligar_ecras(app, carregamento, principal);
 
   if (auto j = app.construir_janela(std::move(carregamento)); !j) return j.erro_como_valor();
   if (auto j = app.construir_janela(std::move(principal)); !j) return j.erro_como_valor();
-  return {};
+  return instalar_ganchos_principal(app);
 }
 
 int executar_aplicacao() {

@@ -5,12 +5,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <shared_mutex>
 #include <string>
 
 #include "comum/mutex_envenenavel.hpp"
-#include "platform/webview/janela.hpp"
+#include "shell/operacoes_janela.hpp"
 
 namespace zavel::shell {
 
@@ -30,7 +31,8 @@ struct EstadoPedidoFecho {
 };
 
 struct DadosArranque {
-  std::optional<webview::Janela> janela_principal;
+  // Stored whenever the destination is marked loaded.
+  std::shared_ptr<OperacoesJanela> janela_principal;
   std::optional<std::string> versao_velto;
   std::optional<std::chrono::steady_clock::time_point> inicio_ecra_carregamento;
   bool ecra_carregamento_pronto = false;

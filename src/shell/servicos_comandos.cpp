@@ -5,16 +5,16 @@
 #include "pdf_export/exportar_manifesto.hpp"
 #include "platform/pastas_sistema.hpp"
 #include "shell/alterar_url_destino.hpp"
+#include "shell/comandos_ecras.hpp"
 #include "shell/emissor_eventos.hpp"
 #include "shell/estados.hpp"
 
 namespace zavel::shell {
 
 ComandosJanela comandos_janela_programa(const webview::Aplicacao& app) {
-  // Still answering "indisponível": fechar_janela, registar_escuta_pedido_fecho and
-  // confirmar_rececao_pedido_fecho (the close handshake), definir_versao_velto (the version
-  // probe) and imprimir_para_pdf (printing); each is set here when its body exists.
+  // Still answering "indisponível": imprimir_para_pdf (printing), set here when its body exists.
   ComandosJanela c = comandos_janela_indisponiveis();
+  ligar_comandos_ecras(app, c);
   c.alterar_url_destino = [app](const std::string& url) -> Resultado<void> {
     auto r = alterar_url_destino(app, *app.estado<DominioAutorizado>(), url);
     if (!r) return r.erro_como_valor();

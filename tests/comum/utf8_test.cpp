@@ -40,5 +40,16 @@ TEST(Utf8, LePontosDeCodigoERecusaFormasInvalidas) {
   EXPECT_EQ(posicao, 8u);
 }
 
+TEST(Utf8, AparaSoOsEspacosUnicodeDasPontas) {
+  EXPECT_EQ(aparar_espacos(" \t a b \n"), "a b");
+  EXPECT_EQ(aparar_espacos("\xE3\x80\x80\xC3\xA7\xC2\x85"), "\xC3\xA7");  // U+3000 ç U+0085
+  EXPECT_EQ(aparar_espacos("\xE2\x80\x8B"
+                           "a"),
+            "\xE2\x80\x8B"
+            "a");  // zero-width space
+  EXPECT_EQ(aparar_espacos(" \xC2\xA0 "), "");
+  EXPECT_EQ(aparar_espacos(""), "");
+}
+
 }  // namespace
 }  // namespace zavel

@@ -132,7 +132,10 @@ class Contexto:
 def iniciar_xvfb():
     leitura, escrita = os.pipe()
     xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(escrita), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        # -noreset: a server that resets whenever its last client leaves drops the
+        # connections that arrive meanwhile (between two cases).
+        ["Xvfb", "-displayfd", str(escrita), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+         "-noreset"],
         pass_fds=(escrita,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(escrita)
     numero = b""

@@ -1,0 +1,26 @@
+#include "shell/comandos_ecras.hpp"
+
+#include "shell/apresentacao.hpp"
+#include "shell/estados.hpp"
+#include "shell/janela_webview.hpp"
+#include "shell/pedido_fecho.hpp"
+
+namespace zavel::shell {
+
+void ligar_comandos_ecras(const webview::Aplicacao& app, ComandosJanela& comandos) {
+  comandos.definir_versao_velto = [app](const std::optional<std::string>& versao) {
+    return definir_versao_velto(*app.estado<ContextoEcras>(), versao);
+  };
+  comandos.fechar_janela = [app](const std::string& janela) {
+    JanelaWebview chamadora(webview::Janela(app.interno(), janela));
+    return fechar_janela(chamadora, *app.estado<EstadoPedidoFecho>());
+  };
+  comandos.registar_escuta_pedido_fecho = [app](bool ativo) {
+    return registar_escuta_pedido_fecho(*app.estado<EstadoPedidoFecho>(), ativo);
+  };
+  comandos.confirmar_rececao_pedido_fecho = [app](std::uint64_t pedido) {
+    return confirmar_rececao_pedido_fecho(*app.estado<EstadoPedidoFecho>(), pedido);
+  };
+}
+
+}  // namespace zavel::shell

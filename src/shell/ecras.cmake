@@ -1,0 +1,27 @@
+# The shell's screens, reveal, navigation policy and close handshake: logic over window
+# operations, free of the window framework so that tests drive it with windows of their own.
+include(${PROJECT_SOURCE_DIR}/cmake/Embed.cmake)
+add_library(zavel_shell_ecras STATIC
+  shell/apresentacao.cpp
+  shell/monitores.cpp
+  shell/pedido_fecho.cpp
+  shell/politica_navegacao.cpp
+  shell/scripts_ecras.cpp
+  shell/versao_velto.cpp)
+# The offline page is written into documents, never requested: its own copy, with the logo's.
+zavel_embed(zavel_shell_ecras ${PROJECT_SOURCE_DIR}/web/offline.html PAGINA_SEM_LIGACAO zavel::shell)
+zavel_embed(zavel_shell_ecras ${PROJECT_SOURCE_DIR}/web/zavel-logo.png LOGOTIPO zavel::shell)
+target_include_directories(zavel_shell_ecras PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(zavel_shell_ecras
+  PUBLIC zavel_comum zavel_json nlohmann_json::nlohmann_json
+  PRIVATE PkgConfig::GLIB zavel_warnings)
+
+# The same on the window framework: its windows, the hooks of both windows and the commands.
+add_library(zavel_shell_janelas STATIC
+  shell/comandos_ecras.cpp
+  shell/janela_webview.cpp
+  shell/ligacao_ecras.cpp)
+target_link_libraries(zavel_shell_janelas
+  PUBLIC zavel_shell_ecras zavel_webview zavel_shell_comandos
+  PRIVATE zavel_warnings)
+target_link_libraries(zavel_shell PUBLIC zavel_shell_janelas)

@@ -1,0 +1,232 @@
+#include "shell/ligacao_ecras.hpp"
+
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <utility>
+
+#include "shell/apresentacao.hpp"
+#include "shell/estados.hpp"
+#include "shell/janela_webview.hpp"
+#include "shell/linha_erro.hpp"
+#include "shell/pedido_fecho.hpp"
+#include "shell/politica_navegacao.hpp"
+#include "shell/scripts_ecras.hpp"
+
+namespace zavel::shell {
+
+namespace {
+
+using webview::FaseCarregamento;
+
+// What the main window's load events say about the navigation under way: WebKit reports a
+// port it refuses by committing about:blank, never as a failure.
+struct AcompanhamentoNavegacao {
+  // The address of the latest navigation question: at its start WebKit still names the page
+  // being left, so this names the one being loaded.
+  std::string ultima_decisao;
+  std::string endereco_pedido;
+  bool falhou = false;
+  // A main-frame about: document, which WebKit commits whatever it is told: undone at its end.
+  bool recusado = false;
+};
+
+void abrir_no_navegador_predefinido(const webview::Aplicacao& app, const std::string& endereco) {
+  if (auto aberto = app.abrir(endereco); !aberto) {
+    escrever_linha_erro("Não foi possível abrir o link no navegador predefinido (" + endereco +
+                        "): " + aberto.erro());
+  }
+}
+
+// Runs `decidir` with the authorised domain under its read lock.
+template <class F>
+auto com_dominio(const webview::Aplicacao& app, F&& decidir) {
+  auto dominio = app.estado<DominioAutorizado>();
+  std::shared_lock<std::shared_mutex> trinco(dominio->trinco);
+  return decidir(std::string_view(dominio->dominio));
+}
+
+// The navigation handler of the window "main": any frame's navigation, decided for good where
+// it can be, else at its response.
+bool tratar_navegacao(const webview::Aplicacao& app, const webview::PedidoNavegacao& pedido) {
+  auto endereco = ler_endereco(pedido.endereco);
+  const Decisao decisao =
+      !endereco ? Decisao::bloquear : com_dominio(app, [&](std::string_view dominio) {
+        return decidir_navegacao(*endereco, dominio, pedido.metodo == "GET");
+      });
+  switch (decisao) {
+    case Decisao::permitir:
+    case Decisao::permitir_ate_resposta:
+      return true;
+    case Decisao::abrir_no_navegador:
+      abrir_no_navegador_predefinido(app, pedido.endereco);
+      return false;
+    case Decisao::bloquear:
+      escrever_linha_erro(linha_navegacao_bloqueada(pedido.endereco));
+      return false;
+  }
+  return false;
+}
+
+bool tratar_resposta(const webview::Aplicacao& app, const webview::RespostaNavegacao& resposta) {
+  auto endereco = ler_endereco(resposta.endereco);
+  const Decisao decisao =
+      !endereco ? (resposta.quadro_principal ? Decisao::bloquear : Decisao::permitir)
+                : com_dominio(app, [&](std::string_view dominio) {
+                    return decidir_resposta(*endereco, dominio, resposta.quadro_principal);
+                  });
+  if (decisao == Decisao::abrir_no_navegador) {
+    abrir_no_navegador_predefinido(app, resposta.endereco);
+  } else if (decisao == Decisao::bloquear) {
+    escrever_linha_erro(linha_navegacao_bloqueada(resposta.endereco));
+  }
+  return decisao == Decisao::permitir;
+}
+
+void tratar_nova_janela(const webview::Aplicacao& app, const std::string& texto) {
+  auto endereco = ler_endereco(texto);
+  const Decisao decisao =
+      !endereco ? Decisao::bloquear : com_dominio(app, [&](std::string_view dominio) {
+        return decidir_nova_janela(*endereco, dominio);
+      });
+  if (decisao == Decisao::abrir_no_navegador) {
+    abrir_no_navegador_predefinido(app, texto);
+  } else {
+    escrever_linha_erro(linha_nova_janela_bloqueada(texto));
+  }
+}
+
+bool no_dominio(const webview::Aplicacao& app, const std::string& texto) {
+  auto endereco = ler_endereco(texto);
+  return endereco && com_dominio(app, [&](std::string_view dominio) {
+           return no_dominio_autorizado(*endereco, dominio);
+         });
+}
+
+// Load events of the main window: navigation started (the effects of an allowed navigation of
+// the main frame), failed, or finished (the page-load handler). True when the failure's page
+// was replaced by ours.
+bool tratar_carregamento_principal(const webview::Aplicacao& app, const webview::Janela& janela,
+                                   const std::shared_ptr<ContextoEcras>& contexto,
+                                   AcompanhamentoNavegacao& acompanhamento,
+                                   const webview::EventoCarregamento& evento) {
+  switch (evento.fase) {
+    case FaseCarregamento::iniciado: {
+      std::string pedido = std::exchange(acompanhamento.ultima_decisao, {});
+      if (pedido.empty()) pedido = evento.endereco;
+      acompanhamento.endereco_pedido = pedido;
+      acompanhamento.falhou = false;
+      // WebKit asks no response question for about: documents and loads them at once, so the
+      // main frame's is undone when it has loaded.
+      acompanhamento.recusado = pedido.rfind("about:", 0) == 0;
+      if (acompanhamento.recusado) {
+        escrever_linha_erro(linha_navegacao_bloqueada(pedido));
+        return false;
+      }
+      // Only the main frame's loads start here, so this is the main frame's navigation.
+      if (no_dominio(app, pedido)) {
+        registar_navegacao_permitida(*app.estado<EstadoPedidoFecho>(),
+                                     contexto->flags->navegacao_em_curso);
+      }
+      return false;
+    }
+    case FaseCarregamento::falhou:
+      // Our own policy and a newer navigation stop loads too: no connection failure.
+      if (evento.interrompido_pela_politica || evento.cancelado) return false;
+      acompanhamento.falhou = true;
+      tratar_navegacao_concluida(contexto, false, evento.endereco);
+      return contexto->documento_sem_ligacao.load();
+    case FaseCarregamento::terminado:
+      if (acompanhamento.falhou) return false;
+      if (std::exchange(acompanhamento.recusado, false)) {
+        (void)janela.executar_nativo([](WebKitWebView* vista, GtkWindow*) {
+          if (webkit_web_view_can_go_back(vista)) webkit_web_view_go_back(vista);
+        });
+        return false;
+      }
+      if (evento.endereco == "about:blank" && acompanhamento.endereco_pedido != "about:blank") {
+        tratar_navegacao_concluida(contexto, false, acompanhamento.endereco_pedido);
+        return false;
+      }
+      tratar_navegacao_concluida(contexto, true, evento.endereco);
+      tratar_carregamento_destino(contexto);
+      return false;
+    default:
+      return false;
+  }
+}
+
+void tratar_pedido_fecho_principal(const webview::Aplicacao& app, const webview::Janela& janela,
+                                   webview::PedidoFecho& pedido) {
+  pedido.reter();
+  auto estado = app.estado<EstadoPedidoFecho>();
+  auto operacoes = std::make_shared<JanelaWebview>(janela);
+  tratar_pedido_fecho(*estado, AcoesPedidoFecho{[&app](std::uint64_t n) {
+                                                  return app.emitir(EVENTO_PEDIDO_FECHO,
+                                                                    std::to_string(n));
+                                                },
+                                                [estado, operacoes](std::uint64_t n) {
+                                                  iniciar_vigia_pedido_fecho(operacoes, estado, n);
+                                                }});
+}
+
+}  // namespace
+
+void ligar_ecras(const webview::Aplicacao& app, webview::OpcoesJanela& carregamento,
+                 webview::OpcoesJanela& principal) {
+  auto contexto = std::make_shared<ContextoEcras>();
+  contexto->estado = app.estado<EstadoArranque>();
+  contexto->flags = app.estado<FlagsArranque>();
+  contexto->carregamento =
+      std::make_shared<JanelaWebview>(webview::Janela(app.interno(), carregamento.rotulo));
+  contexto->principal =
+      std::make_shared<JanelaWebview>(webview::Janela(app.interno(), principal.rotulo));
+  contexto->tempo = temporizacao_do_sistema(
+      [app](std::function<void()> tarefa) { return app.no_fio_principal(std::move(tarefa)); });
+  app.gerir(contexto);
+
+  carregamento.ao_carregar = [contexto](const webview::Janela&,
+                                        const webview::EventoCarregamento& evento) {
+    if (evento.fase == FaseCarregamento::terminado) tratar_carregamento_ecra(contexto);
+  };
+  // End-to-end tests read the loading page through this report address.
+  if (const char* relatorio = std::getenv("ZAVEL_TESTE_RELATORIO_CARREGAMENTO")) {
+    carregamento.script_pagina += "\n" + script_relatorio_carregamento(relatorio);
+  }
+  principal.ao_carregar = nullptr;
+  auto acompanhamento = std::make_shared<AcompanhamentoNavegacao>();
+  app.gerir(acompanhamento);
+  principal.ao_navegar = [app, acompanhamento](const webview::Janela&,
+                                               const webview::PedidoNavegacao& pedido) {
+    const bool permitida = tratar_navegacao(app, pedido);
+    if (permitida) acompanhamento->ultima_decisao = pedido.endereco;
+    return permitida;
+  };
+  principal.ao_pedir_nova_janela = [app](const webview::Janela&, const std::string& endereco) {
+    tratar_nova_janela(app, endereco);
+  };
+}
+
+Resultado<void> instalar_ganchos_principal(const webview::Aplicacao& app) {
+  auto contexto = app.estado<ContextoEcras>();
+  auto acompanhamento = app.estado<AcompanhamentoNavegacao>();
+  webview::GanchosJanela ganchos;
+  ganchos.ao_mudar_carregamento = [app, contexto, acompanhamento](
+                                      const webview::Janela& janela,
+                                      const webview::EventoCarregamento& evento) {
+    return tratar_carregamento_principal(app, janela, contexto, *acompanhamento, evento);
+  };
+  ganchos.ao_decidir_resposta = [app](const webview::Janela&,
+                                      const webview::RespostaNavegacao& resposta) {
+    return tratar_resposta(app, resposta);
+  };
+  ganchos.ao_pedir_fecho = [app](const webview::Janela& janela, webview::PedidoFecho& pedido) {
+    tratar_pedido_fecho_principal(app, janela, pedido);
+  };
+  return app.instalar_ganchos("main", std::move(ganchos));
+}
+
+}  // namespace zavel::shell

@@ -1,0 +1,90 @@
+#include "shell/pedido_fecho.hpp"
+
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "shell/linha_erro.hpp"
+
+namespace zavel::shell {
+
+void registar_navegacao_permitida(EstadoPedidoFecho& estado,
+                                  std::atomic<bool>& navegacao_em_curso) {
+  navegacao_em_curso.store(true);
+  estado.ultimo_pedido.fetch_add(1);
+  estado.escutas.store(0);
+}
+
+std::uint64_t tratar_pedido_fecho(EstadoPedidoFecho& estado, const AcoesPedidoFecho& acoes) {
+  const std::uint64_t pedido = estado.ultimo_pedido.fetch_add(1) + 1;
+  if (estado.escutas.load() > 0) estado.pedido_confirmado.store(pedido);
+  if (auto emitido = acoes.emitir_evento(pedido); !emitido) {
+    escrever_linha_erro("Falha ao emitir pedido de fecho: " + emitido.erro());
+  }
+  acoes.iniciar_vigia(pedido);
+  return pedido;
+}
+
+bool vigia_deve_agir(const EstadoPedidoFecho& estado, std::uint64_t pedido) {
+  return estado.ultimo_pedido.load() == pedido && estado.pedido_confirmado.load() != pedido &&
+         !estado.a_fechar.load();
+}
+
+void vigiar_pedido_fecho(OperacoesJanela& janela, EstadoPedidoFecho& estado, std::uint64_t pedido,
+                         const std::function<void(std::chrono::nanoseconds)>& dormir,
+                         std::chrono::nanoseconds espera) {
+  dormir(espera);
+  if (!vigia_deve_agir(estado, pedido)) return;
+  estado.a_fechar.store(true);
+  // Destroy, not close: no new close request arises.
+  if (auto destruida = janela.destruir(); !destruida) {
+    estado.a_fechar.store(false);
+    escrever_linha_erro("Falha ao fechar janela após timeout: " + destruida.erro());
+  }
+}
+
+void iniciar_vigia_pedido_fecho(std::shared_ptr<OperacoesJanela> janela,
+                                std::shared_ptr<EstadoPedidoFecho> estado, std::uint64_t pedido) {
+  try {
+    std::thread([janela = std::move(janela), estado = std::move(estado), pedido] {
+      vigiar_pedido_fecho(*janela, *estado, pedido, [](std::chrono::nanoseconds espera) {
+        std::this_thread::sleep_for(espera);
+      });
+    }).detach();
+  } catch (const std::system_error& erro) {
+    // The window stays: a later close request tries again.
+    escrever_linha_erro(std::string("Não foi possível iniciar a vigia do pedido de fecho: ") +
+                        erro.what());
+  }
+}
+
+Resultado<void> fechar_janela(OperacoesJanela& chamadora, EstadoPedidoFecho& estado) {
+  estado.a_fechar.store(true);
+  if (auto destruida = chamadora.destruir(); !destruida) {
+    estado.a_fechar.store(false);
+    return falha("Não foi possível fechar a janela: " + destruida.erro());
+  }
+  return {};
+}
+
+Resultado<void> registar_escuta_pedido_fecho(EstadoPedidoFecho& estado, bool ativo) {
+  if (ativo) {
+    estado.escutas.fetch_add(1);
+    return {};
+  }
+  std::uint64_t atual = estado.escutas.load();
+  do {
+    if (atual == 0) return falha("Não existe uma escuta de fecho para remover");
+  } while (!estado.escutas.compare_exchange_weak(atual, atual - 1));
+  return {};
+}
+
+Resultado<void> confirmar_rececao_pedido_fecho(EstadoPedidoFecho& estado, std::uint64_t pedido) {
+  if (pedido != estado.ultimo_pedido.load()) {
+    return falha("O pedido de fecho já não está ativo");
+  }
+  estado.pedido_confirmado.store(pedido);
+  return {};
+}
+
+}  // namespace zavel::shell

@@ -1,0 +1,105 @@
+"""The main window's navigation policy: the authorised domain stays, other web addresses go to
+the default browser (a test program of the case's XDG folders), everything else is refused."""
+
+import time
+from urllib.parse import quote
+
+import servidor
+from apoio import caso, verificar
+from apoio_ecras import abertos, ecra, esperar_relatorio, preparar_navegador
+
+BLOQUEADA = "Navegação bloqueada fora do domínio autorizado: "
+NOVA_JANELA = "Abertura de nova janela bloqueada: "
+
+
+def tentar(ctx, ir, como="location", clicar=False, fica=True):
+    """Starts the program on localhost on a page that tries to go to `ir`; gives the program,
+    the browser's record and whether the page stayed."""
+    registo = preparar_navegador(ctx)
+    e = ecra(ctx)
+    p = ctx.iniciar(endereco=ctx.pagina(f"/politica.html?relatorio=politica&como={como}&ir=" +
+                                        quote(ir, safe="")))
+    verificar(esperar_relatorio(ctx, "politica", lambda r: r.get("pronta")) is not None,
+              "the policy page never loaded")
+    if clicar:
+        principal = e.principal_revelada(30)
+        verificar(principal, "the main window was not revealed")
+        e.clicar(principal, 300, 300)
+    ficou = fica and esperar_relatorio(ctx, "politica", lambda r: r.get("ficou"), segundos=20)
+    return p, registo, ficou
+
+
+@caso
+def mesmo_anfitriao_noutra_porta_e_caminho_e_permitido(ctx):
+    outro = servidor.criar_servidor(8081, ctx.relatorios)
+    try:
+        p, registo, _ = tentar(ctx, "http://localhost:8081/ecra.html?relatorio=chegou", fica=False)
+        r = esperar_relatorio(ctx, "chegou", segundos=20)
+        verificar(r is not None, "the main window did not go to the other port")
+        verificar(not abertos(registo), f"the browser was opened: {abertos(registo)}")
+        verificar(BLOQUEADA not in p.stderr(), p.stderr())
+    finally:
+        outro.shutdown()
+        outro.server_close()
+
+
+@caso
+def outro_anfitriao_vai_para_o_navegador(ctx):
+    alvo = "http://127.0.0.1:8080/ecra.html?relatorio=fugiu"
+    p, registo, ficou = tentar(ctx, alvo)
+    verificar(ficou is not None, "the main window left the page")
+    time.sleep(1)
+    verificar(abertos(registo) == [alvo], f"browser asked for: {abertos(registo)}")
+    verificar(esperar_relatorio(ctx, "fugiu", segundos=0.5) is None, "the foreign page ran")
+
+
+@caso
+def subdominio_vai_para_o_navegador(ctx):
+    alvo = "http://sub.localhost:8080/ecra.html?relatorio=fugiu"
+    p, registo, ficou = tentar(ctx, alvo)
+    verificar(ficou is not None, "the main window left the page")
+    time.sleep(1)
+    verificar(abertos(registo) == [alvo], f"browser asked for: {abertos(registo)}")
+
+
+@caso
+def credenciais_sao_recusadas_sem_navegador(ctx):
+    alvo = "http://utilizador:segredo@127.0.0.1:8080/ecra.html"
+    p, registo, ficou = tentar(ctx, alvo)
+    verificar(ficou is not None, "the main window left the page")
+    verificar(not abertos(registo), f"the browser was opened: {abertos(registo)}")
+    verificar(BLOQUEADA + alvo in p.stderr(), f"standard error: {p.stderr()}")
+
+
+@caso
+def outros_esquemas_sao_recusados(ctx):
+    # WebKit itself keeps a web page from opening a file: address, before asking us.
+    for alvo, linha in (("mailto:alguem@example.org", True), ("file:///etc/hostname", False),
+                        ("data:text/html,<p>dados</p>", True), ("about:blank", True)):
+        ctx.relatorios.limpar()
+        p, registo, ficou = tentar(ctx, alvo)
+        verificar(ficou is not None, f"the main window left the page for {alvo}")
+        verificar(not abertos(registo), f"the browser was opened for {alvo}")
+        verificar(not linha or BLOQUEADA + alvo in p.stderr(),
+                  f"no refusal line for {alvo}: {p.stderr()}")
+        p.terminar()
+
+
+@caso
+def window_open_nunca_abre_janela(ctx):
+    alvo = "http://localhost:8080/ecra.html?relatorio=janela"
+    p, registo, ficou = tentar(ctx, alvo, como="abrir", clicar=True)
+    verificar(ficou is not None, "the main window left the page")
+    verificar(esperar_relatorio(ctx, "janela", segundos=0.5) is None, "a new window loaded")
+    verificar(NOVA_JANELA + alvo in p.stderr(), f"standard error: {p.stderr()}")
+    verificar(not abertos(registo), f"the browser was opened: {abertos(registo)}")
+
+
+@caso
+def alvo_blank_de_outro_anfitriao_vai_para_o_navegador(ctx):
+    alvo = "http://127.0.0.1:8080/ecra.html"
+    p, registo, ficou = tentar(ctx, alvo, como="blank", clicar=True)
+    verificar(ficou is not None, "the main window left the page")
+    time.sleep(1)
+    verificar(abertos(registo) == [alvo + "?"] or abertos(registo) == [alvo],
+              f"browser asked for: {abertos(registo)}")
