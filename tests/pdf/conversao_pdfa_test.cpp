@@ -6,6 +6,7 @@
 #include <random>
 #include <thread>
 
+#include "apoio/verificador_pdfa.hpp"
 #include "comum/base64.hpp"
 #include "pdf/analise_pdf.hpp"
 #include "pdf/comandos_pdf.hpp"
@@ -97,6 +98,9 @@ TEST_F(Conversao, Type1HelveticaFicaComUmAvisoEFicaPdfa) {
   EXPECT_FALSE(lido.fonte(1).hasKey("/FontDescriptor"));
   EXPECT_TRUE(analisar_pdf_bytes(r->pdf).pdfa);
   verificar_com_leitores_externos(r->pdf, {{"Helvetica", false}});
+  // A standard Type1 font is left as it is: the one rule the file breaks.
+  const auto pdfa = teste::verificar_pdfa_bytes(r->pdf);
+  EXPECT_THAT(pdfa.regras, ElementsAre("6.2.11.4.1-t01")) << pdfa.razoes;
 }
 
 TEST_F(Conversao, TrueTypeSemDescritorRecebeDescritorNovoEOFicheiroInteiro) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "apoio/pdf_fixtures.hpp"
+#include "apoio/verificador_pdfa.hpp"
 #include "comum/contadores.hpp"
 #include "comum/relogio.hpp"
 #include "pdf/analise_pdf.hpp"
@@ -272,6 +273,8 @@ TEST(AplicarPdfa, FicheiroGravadoPassaNosLeitoresIndependentes) {
   EXPECT_EQ(conf.texto, "B\n");
 
   EXPECT_TRUE(analisar_pdf_bytes(*bytes).pdfa);
+  const auto pdfa = teste::verificar_pdfa(caminho);
+  EXPECT_TRUE(pdfa.regras.empty()) << pdfa.razoes;
 }
 
 TEST(RegraCompressao, SoComprimeQuandoPoupaMaisDe19Bytes) {
