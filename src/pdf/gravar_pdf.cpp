@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "comum/hex.hpp"
+#include "pdf/fim_streams.hpp"
 
 namespace zavel::pdf {
 namespace {
@@ -62,6 +63,8 @@ Resultado<std::string> gravar_pdf_em_bytes(QPDF& qpdf, const std::string& versao
     auto buffer = escritor.getBufferSharedPointer();
     std::string pdf(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
     if (auto segundo = segundo_identificador(qpdf)) repor_segundo_identificador(pdf, *segundo);
+    auto sem_cr = terminar_streams_sem_cr(pdf);
+    if (!sem_cr) return sem_cr.erro_como_valor();
     return pdf;
   } catch (const std::exception& e) {
     return falha(e.what());
