@@ -1,41 +1,42 @@
 #include "pdf/codigos_mostrados.hpp"
 
-#include <deque>
-#include <exception>
 #include <optional>
-#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <string>
 #include <vector>
+
+#include "pdf/percorrer_conteudos.hpp"
 
 namespace zavel::pdf {
 namespace {
 
-struct Conteudo {
-  QPDFObjectHandle conteudo;  // a stream or an array of streams
-  QPDFObjectHandle recursos;
-};
-
-class Coletor : public QPDFObjectHandle::ParserCallbacks {
+class Coletor : public VisitanteConteudo {
  public:
-  Coletor(CodigosMostrados& codigos, std::deque<Conteudo>& pendentes, std::set<QPDFObjGen>& vistos)
-      : codigos_(codigos), pendentes_(pendentes), vistos_(vistos) {}
+  explicit Coletor(CodigosMostrados& codigos) : codigos_(codigos) {}
 
-  void comecar(QPDFObjectHandle recursos) {
-    recursos_ = recursos.isDictionary() ? recursos : QPDFObjectHandle::newDictionary();
+  void comecar() override {
     fonte_ = {};
     pilha_.clear();
-    operandos_.clear();
   }
 
-  void handleObject(QPDFObjectHandle objeto) override {
-    if (!objeto.isOperator()) {
-      operandos_.push_back(objeto);
-      return;
+  void operador(const std::string& op, std::vector<QPDFObjectHandle>& operandos,
+                QPDFObjectHandle recursos) override {
+    if (op == "q") {
+      pilha_.push_back(fonte_);
+    } else if (op == "Q") {
+      if (!pilha_.empty()) {
+        fonte_ = pilha_.back();
+        pilha_.pop_back();
+      }
+    } else if (op == "Tf" && operandos.size() >= 2 && operandos[0].isName()) {
+      selecionar(recursos.getKey("/Font").getKey(operandos[0].getName()));
+    } else if ((op == "Tj" || op == "'") && !operandos.empty()) {
+      mostrar(operandos.back());
+    } else if (op == "\"" && operandos.size() >= 3) {
+      mostrar(operandos[2]);
+    } else if (op == "TJ" && !operandos.empty() && operandos.back().isArray()) {
+      for (auto& item : operandos.back().aitems()) mostrar(item);
     }
-    operador(objeto.getOperatorValue());
-    operandos_.clear();
   }
-  void handleEOF() override {}
 
  private:
   // The font a Tf selects: where its codes are kept and how they are split.
@@ -44,32 +45,10 @@ class Coletor : public QPDFObjectHandle::ParserCallbacks {
     bool dois_bytes = false;
   };
 
-  void operador(const std::string& op) {
-    if (op == "q") {
-      pilha_.push_back(fonte_);
-    } else if (op == "Q") {
-      if (!pilha_.empty()) {
-        fonte_ = pilha_.back();
-        pilha_.pop_back();
-      }
-    } else if (op == "Tf" && operandos_.size() >= 2 && operandos_[0].isName()) {
-      selecionar(recursos_.getKey("/Font").getKey(operandos_[0].getName()));
-    } else if ((op == "Tj" || op == "'") && !operandos_.empty()) {
-      mostrar(operandos_.back());
-    } else if (op == "\"" && operandos_.size() >= 3) {
-      mostrar(operandos_[2]);
-    } else if (op == "TJ" && !operandos_.empty() && operandos_.back().isArray()) {
-      for (auto& item : operandos_.back().aitems()) mostrar(item);
-    } else if (op == "Do" && !operandos_.empty() && operandos_[0].isName()) {
-      desenhar(recursos_.getKey("/XObject").getKey(operandos_[0].getName()));
-    }
-  }
-
   void selecionar(QPDFObjectHandle fonte) {
     fonte_ = {};
     if (!fonte.isDictionary() || !fonte.isIndirect()) return;
-    auto subtipo = fonte.getKey("/Subtype");
-    if (!subtipo.isNameAndEquals("/Type0")) {
+    if (!fonte.getKey("/Subtype").isNameAndEquals("/Type0")) {
       fonte_.chave = fonte.getObjGen();
       return;
     }
@@ -99,75 +78,17 @@ class Coletor : public QPDFObjectHandle::ParserCallbacks {
     }
   }
 
-  void desenhar(QPDFObjectHandle xobjeto) {
-    if (!xobjeto.isStream() || !xobjeto.getDict().getKey("/Subtype").isNameAndEquals("/Form")) {
-      return;
-    }
-    if (xobjeto.isIndirect() && !vistos_.insert(xobjeto.getObjGen()).second) return;
-    auto proprios = xobjeto.getDict().getKey("/Resources");
-    pendentes_.push_back({xobjeto, proprios.isDictionary() ? proprios : recursos_});
-  }
-
   CodigosMostrados& codigos_;
-  std::deque<Conteudo>& pendentes_;
-  std::set<QPDFObjGen>& vistos_;
-  QPDFObjectHandle recursos_;
   FonteAtual fonte_;
   std::vector<FonteAtual> pilha_;
-  std::vector<QPDFObjectHandle> operandos_;
 };
-
-// The normal appearances of the page's annotations, as forms with their own resources.
-void aparencias(QPDFObjectHandle pagina, std::deque<Conteudo>& pendentes,
-                std::set<QPDFObjGen>& vistos) {
-  auto anotacoes = pagina.getKey("/Annots");
-  if (!anotacoes.isArray()) return;
-  for (auto& anotacao : anotacoes.aitems()) {
-    if (!anotacao.isDictionary()) continue;
-    auto normal = anotacao.getKey("/AP").getKey("/N");
-    std::vector<QPDFObjectHandle> formas;
-    if (normal.isStream()) {
-      formas.push_back(normal);
-    } else if (normal.isDictionary()) {
-      for (auto& [estado, forma] : normal.ditems()) formas.push_back(forma);
-    }
-    for (auto& forma : formas) {
-      if (!forma.isStream()) continue;
-      if (forma.isIndirect() && !vistos.insert(forma.getObjGen()).second) continue;
-      pendentes.push_back({forma, forma.getDict().getKey("/Resources")});
-    }
-  }
-}
 
 }  // namespace
 
 CodigosMostrados codigos_mostrados(QPDF& documento) {
   CodigosMostrados codigos;
-  std::deque<Conteudo> pendentes;
-  std::set<QPDFObjGen> vistos;
-  try {
-    for (auto& pagina : QPDFPageDocumentHelper(documento).getAllPages()) {
-      pendentes.push_back(
-          {pagina.getObjectHandle().getKey("/Contents"), pagina.getAttribute("/Resources", false)});
-      aparencias(pagina.getObjectHandle(), pendentes, vistos);
-    }
-  } catch (const std::exception&) {
-    codigos.completo = false;
-    return codigos;
-  }
-  Coletor coletor(codigos, pendentes, vistos);
-  while (!pendentes.empty()) {
-    Conteudo proximo = pendentes.front();
-    pendentes.pop_front();
-    coletor.comecar(proximo.recursos);
-    try {
-      if (proximo.conteudo.isStream() || proximo.conteudo.isArray()) {
-        QPDFObjectHandle::parseContentStream(proximo.conteudo, &coletor);
-      }
-    } catch (const std::exception&) {
-      codigos.completo = false;
-    }
-  }
+  Coletor coletor(codigos);
+  codigos.completo = percorrer_conteudos(documento, coletor);
   return codigos;
 }
 
