@@ -5,6 +5,8 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <set>
 
+#include "pdf/arvore_paginas.hpp"
+
 namespace zavel::pdf {
 namespace {
 
@@ -84,6 +86,8 @@ bool percorrer_conteudos(QPDF& documento, VisitanteConteudo& visitante) {
   std::deque<Conteudo> pendentes;
   std::set<QPDFObjGen> vistos;
   try {
+    // qpdf lists pages recursively: a hostile tree would overflow the stack.
+    if (excesso_arvore_paginas(documento)) return false;
     for (auto& pagina : QPDFPageDocumentHelper(documento).getAllPages()) {
       pendentes.push_back(
           {pagina.getObjectHandle().getKey("/Contents"), pagina.getAttribute("/Resources", false)});
