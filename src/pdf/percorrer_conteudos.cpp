@@ -2,13 +2,56 @@
 
 #include <deque>
 #include <exception>
+#include <optional>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <set>
+#include <stdexcept>
+#include <string>
 
 #include "pdf/arvore_paginas.hpp"
 
 namespace zavel::pdf {
 namespace {
+
+// A content stream decoded past this is not read: real pages stay far below it, and a
+// hostile stream that inflates to gigabytes would cost that much memory and time.
+constexpr std::size_t kLimiteConteudo = 64u << 20;
+
+// Keeps the decoded bytes, up to the limit.
+class Limitado : public Pipeline {
+ public:
+  explicit Limitado(std::string& destino) : Pipeline("conteudo limitado", nullptr), d_(destino) {}
+  void write(unsigned char const* dados, size_t n) override {
+    if (n > kLimiteConteudo - d_.size()) throw std::length_error("conteúdo demasiado grande");
+    d_.append(reinterpret_cast<const char*>(dados), n);
+  }
+  void finish() override {}
+
+ private:
+  std::string& d_;
+};
+
+// The decoded bytes of a content stream or of an array of them (parts joined by a line
+// break); nothing when one part cannot be decoded or the whole passes the limit.
+std::optional<std::string> descodificar(QPDFObjectHandle conteudo) {
+  std::vector<QPDFObjectHandle> partes;
+  if (conteudo.isStream()) {
+    partes.push_back(conteudo);
+  } else if (conteudo.isArray()) {
+    for (auto& parte : conteudo.aitems()) {
+      if (parte.isStream()) partes.push_back(parte);
+    }
+  }
+  std::string bytes;
+  Limitado limitado(bytes);
+  for (auto& parte : partes) {
+    if (!parte.pipeStreamData(&limitado, 0, qpdf_dl_all, true)) return std::nullopt;
+    if (bytes.size() >= kLimiteConteudo) return std::nullopt;
+    bytes += '\n';
+  }
+  return bytes;
+}
 
 struct Conteudo {
   QPDFObjectHandle conteudo;  // a stream or an array of streams
@@ -97,15 +140,21 @@ bool percorrer_conteudos(QPDF& documento, VisitanteConteudo& visitante) {
     return false;
   }
   bool completo = true;
+  // The decoded, bounded bytes are parsed from a stream of a document of their own.
+  auto avulso = QPDF::create();
+  avulso->emptyPDF();
   Analisador analisador(visitante, pendentes, vistos);
   while (!pendentes.empty()) {
     Conteudo proximo = pendentes.front();
     pendentes.pop_front();
     analisador.comecar(proximo.recursos);
     try {
-      if (proximo.conteudo.isStream() || proximo.conteudo.isArray()) {
-        QPDFObjectHandle::parseContentStream(proximo.conteudo, &analisador);
+      auto bytes = descodificar(proximo.conteudo);
+      if (!bytes) {
+        completo = false;
+        continue;
       }
+      QPDFObjectHandle::parseContentStream(avulso->newStream(std::move(*bytes)), &analisador);
     } catch (const std::exception&) {
       completo = false;
     }
