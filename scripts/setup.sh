@@ -12,7 +12,8 @@ PACKAGES=(
   nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   poppler-utils libxml2-utils
-  fonts-dejavu-core fonts-liberation2 colord-data
+  fonts-dejavu-core fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea colord-data
+  python3-pikepdf python3-lxml python3-fonttools poppler-data
   python3-reportlab
   python3-pikepdf python3-lxml python3-fonttools poppler-data
   ghostscript

@@ -1,6 +1,7 @@
 #include "pdf/analise_pdf.hpp"
 
 #include <exception>
+#include <optional>
 #include <qpdf/Pipeline.hh>
 #include <vector>
 
@@ -107,20 +108,89 @@ bool documento_assinado(QPDF& documento) {
   return false;
 }
 
+namespace {
+
+bool tem_filtro(QPDFObjectHandle dicionario) {
+  auto filtro = dicionario.getKey("/Filter");
+  return filtro.isName() || (filtro.isArray() && filtro.getArrayNItems() > 0);
+}
+
+// The stream's content, decoded through its filters when it has any, holds the mark.
+bool stream_tem_marca(QPDFObjectHandle metadados) {
+  const bool filtrado = tem_filtro(metadados.getDict());
+  ProcuraMarca procura;
+  bool tentou_filtrar = false;
+  const bool ok = metadados.pipeStreamData(&procura, &tentou_filtrar, 0,
+                                           filtrado ? qpdf_dl_all : qpdf_dl_none, true);
+  if (!ok || (filtrado && !tentou_filtrar)) return false;
+  return procura.encontrado();
+}
+
+bool espaco_pdf(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0';
+}
+
+// The bytes the file stores for a stream, found from its offset in the cross-reference
+// table: after the dictionary's ">>", the keyword `stream` and its end of line, `Length`
+// bytes. qpdf would hand them over decrypted; these are as the file holds them.
+std::optional<std::string> bytes_guardados(QPDF& documento, QPDFObjectHandle stream,
+                                           std::string_view ficheiro) {
+  if (!stream.isIndirect()) return std::nullopt;
+  const auto tabela = documento.getXRefTable();
+  const auto entrada = tabela.find(stream.getObjGen());
+  if (entrada == tabela.end() || entrada->second.getType() != 1) return std::nullopt;
+  auto comprimento = stream.getDict().getKey("/Length");
+  if (!comprimento.isInteger() || comprimento.getIntValue() < 0) return std::nullopt;
+  for (auto p = ficheiro.find("stream", static_cast<std::size_t>(entrada->second.getOffset()));
+       p != std::string_view::npos; p = ficheiro.find("stream", p + 1)) {
+    std::size_t antes = p;
+    while (antes > 0 && espaco_pdf(ficheiro[antes - 1])) --antes;
+    if (antes < 2 || ficheiro.substr(antes - 2, 2) != ">>") continue;
+    std::size_t inicio = p + 6;
+    if (ficheiro.substr(inicio, 2) == "\r\n") {
+      inicio += 2;
+    } else if (inicio < ficheiro.size() && ficheiro[inicio] == '\n') {
+      inicio += 1;
+    } else {
+      return std::nullopt;
+    }
+    const auto n = static_cast<std::size_t>(comprimento.getIntValue());
+    if (inicio > ficheiro.size() || n > ficheiro.size() - inicio) return std::nullopt;
+    return std::string(ficheiro.substr(inicio, n));
+  }
+  return std::nullopt;
+}
+
+// The stored bytes, decoded by the stream's own filters in a document of their own, where
+// no decryption applies.
+bool bytes_guardados_tem_marca(QPDFObjectHandle metadados, std::string bytes) {
+  auto avulso = QPDF::create();
+  avulso->emptyPDF();
+  auto dicionario = metadados.getDict();
+  auto copia = avulso->newStream();
+  auto direto = [](QPDFObjectHandle o) { return QPDFObjectHandle::parse(o.unparseResolved()); };
+  copia.replaceStreamData(bytes, direto(dicionario.getKey("/Filter")),
+                          direto(dicionario.getKey("/DecodeParms")));
+  return stream_tem_marca(copia);
+}
+
+}  // namespace
+
 bool declara_pdfa(QPDF& documento) {
+  return declara_pdfa(documento, std::nullopt);
+}
+
+bool declara_pdfa(QPDF& documento, std::optional<std::string_view> ficheiro) {
   try {
     auto catalogo = documento.getTrailer().getKey("/Root");
     if (!catalogo.isDictionary()) return false;
     auto metadados = catalogo.getKey("/Metadata");
     if (!metadados.isStream()) return false;
-    auto filtro = metadados.getDict().getKey("/Filter");
-    const bool filtrado = filtro.isName() || (filtro.isArray() && filtro.getArrayNItems() > 0);
-    ProcuraMarca procura;
-    bool tentou_filtrar = false;
-    const bool ok = metadados.pipeStreamData(&procura, &tentou_filtrar, 0,
-                                             filtrado ? qpdf_dl_all : qpdf_dl_none, true);
-    if (!ok || (filtrado && !tentou_filtrar)) return false;
-    return procura.encontrado();
+    if (!ficheiro || !documento.getTrailer().hasKey("/Encrypt")) {
+      return stream_tem_marca(metadados);
+    }
+    auto guardados = bytes_guardados(documento, metadados, *ficheiro);
+    return guardados && bytes_guardados_tem_marca(metadados, std::move(*guardados));
   } catch (const std::exception&) {
     return false;
   }
@@ -142,7 +212,7 @@ ResultadoAnalisePdf analisar_pdf_bytes(std::string bytes) {
     }
     r.encriptado = qpdf.getTrailer().hasKey("/Encrypt");
     r.assinado = documento_assinado(qpdf);
-    r.pdfa = declara_pdfa(qpdf);
+    r.pdfa = declara_pdfa(qpdf, bytes);
     r.valido = true;
   } catch (const std::exception&) {
     // The object table itself could not be read: not a PDF we can load.

@@ -4,8 +4,10 @@
 // encrypted, signed, and declared PDF/A in its XMP metadata.
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "comum/resultado.hpp"
 #include "pdf/qpdf.hpp"
@@ -46,5 +48,10 @@ bool objeto_pdf_nulo(QPDF& documento, QPDFObjectHandle objeto);
 
 // The catalog's `Metadata` stream, decoded, holds "pdfaid:part".
 bool declara_pdfa(QPDF& documento);
+
+// The same without decryption: in an encrypted document the bytes searched are the ones the
+// file (`ficheiro`, the bytes it was loaded from) stores, decoded by the stream's filters. A
+// metadata stream left unencrypted (EncryptMetadata false) is read as stored.
+bool declara_pdfa(QPDF& documento, std::optional<std::string_view> ficheiro);
 
 }  // namespace zavel::pdf

@@ -6,10 +6,13 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "comum/base64.hpp"
 #include "comum/utf8_substituir.hpp"
+#include "pdf/ajuste_fonte.hpp"
 #include "pdf/analise_pdf.hpp"
+#include "pdf/codigos_mostrados.hpp"
 #include "pdf/documento_pdf.hpp"
 #include "pdf/ficheiro_fonte.hpp"
 #include "pdf/gravar_pdf.hpp"
@@ -117,7 +120,18 @@ struct EstadoIncorporacao {
   FontesLidas lidas;
   std::map<std::string, std::optional<std::filesystem::path>> caminhos;
   std::size_t bytes_restantes = LIMITE_BYTES_FONTES_INCORPORADAS;
+  CodigosMostrados mostrados;
 };
+
+// The codes the pages show with the candidate; nothing when they cannot be known (a content
+// stream that does not read, a CMap other than Identity).
+const std::set<unsigned>* codigos_do_candidato(const CandidatoFonte& candidato,
+                                               const CodigosMostrados& mostrados) {
+  static const std::set<unsigned> nenhum;
+  if (!mostrados.completo || mostrados.cmap_desconhecido.count(candidato.objeto)) return nullptr;
+  auto it = mostrados.por_fonte.find(candidato.objeto);
+  return it == mostrados.por_fonte.end() ? &nenhum : &it->second;
+}
 
 std::optional<std::filesystem::path> caminho_da_familia(const std::string& familia,
                                                         EstadoIncorporacao& estado) {
@@ -156,6 +170,13 @@ bool incorporar_fonte(QPDF& documento, const CandidatoFonte& candidato,
   if (!fonte_pdf.isDictionary()) return false;
   auto descritor = escolher_descritor(fonte_pdf, lida->fonte);
   if (!descritor) return false;
+  // A program whose widths disagree with the ones the pages are laid out with would make
+  // the file lie about its conformance: the font then stays unembedded.
+  const auto* codigos = codigos_do_candidato(candidato, estado.mostrados);
+  if (!codigos) return false;
+  const auto ajuste = planear_ajuste(fonte_pdf, lida->fonte, *codigos);
+  if (!ajuste) return false;
+  aplicar_ajuste(fonte_pdf, *descritor, *ajuste);
 
   // The whole file, uncompressed, with its size in Length1 as TrueType font files need.
   auto ficheiro = documento.newStream(lida->conteudo);
@@ -184,6 +205,7 @@ Resultado<PdfaConvertido> embutir_e_finalizar(QPDF& documento, std::size_t limit
   }
   EstadoIncorporacao estado;
   estado.bytes_restantes = limite_fontes;
+  estado.mostrados = codigos_mostrados(documento);
   for (const auto& candidato : candidatos) {
     bool incorporada = false;
     try {
@@ -237,6 +259,7 @@ std::vector<CandidatoFonte> fontes_nao_incorporadas(QPDF& documento) {
 
 bool incorporar_fonte(QPDF& documento, const CandidatoFonte& candidato) {
   EstadoIncorporacao estado;
+  estado.mostrados = codigos_mostrados(documento);
   return incorporar_fonte(documento, candidato, estado);
 }
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "comum/hex.hpp"
+#include "pdf/fim_streams.hpp"
 #include "platform/ficheiro_posicionado.hpp"
 
 namespace zavel::pdf {
@@ -146,6 +147,8 @@ Resultado<std::string> gravar_pdf_em_bytes(QPDF& qpdf, const std::string& versao
           pdf.replace(*inicio, std::string::npos, trecho);
       }
     }
+    auto sem_cr = terminar_streams_sem_cr(pdf);
+    if (!sem_cr) return sem_cr.erro_como_valor();
     return pdf;
   } catch (const std::exception& e) {
     return falha(e.what());
@@ -167,9 +170,10 @@ Resultado<void> gravar_pdf_em_ficheiro(QPDF& qpdf, const platform::FicheiroAbert
     return falha(e.what());
   }
   if (auto segundo = segundo_identificador(qpdf)) {
-    return repor_segundo_identificador_no_ficheiro(ficheiro, tamanho, *segundo);
+    auto reposto = repor_segundo_identificador_no_ficheiro(ficheiro, tamanho, *segundo);
+    if (!reposto) return reposto;
   }
-  return {};
+  return terminar_streams_sem_cr(ficheiro);
 }
 
 }  // namespace zavel::pdf

@@ -4,10 +4,12 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 #include "comum/contadores.hpp"
 #include "comum/relogio.hpp"
 #include "comum/utf8.hpp"
+#include "pdf/intencao_saida.hpp"
 #include "pdf/objetos_novos.hpp"
 #include "pdf/texto_pdf.hpp"
 
@@ -56,6 +58,25 @@ std::array<std::string, 2> identificadores(std::uint64_t ns, std::uint64_t conta
 bool caractere_xml(char32_t c) {
   if (c < 0x20) return c == 0x09 || c == 0x0A || c == 0x0D;
   return c != 0xFFFE && c != 0xFFFF;
+}
+
+// The sRGB profile stream and the output intent that refers to it, added to the document.
+Resultado<QPDFObjectHandle> intencao_srgb(QPDF& documento) {
+  auto dict_perfil = QPDFObjectHandle::newDictionary();
+  dict_perfil.replaceKey("/N", QPDFObjectHandle::newInteger(3));
+  dict_perfil.replaceKey("/Alternate", nome("/DeviceRGB"));
+  auto perfil =
+      adicionar_stream(documento, dict_perfil,
+                       std::string(reinterpret_cast<const char*>(PERFIL_SRGB_EMBUTIDO.data()),
+                                   PERFIL_SRGB_EMBUTIDO.size()));
+  if (!perfil) return perfil.erro_como_valor();
+  auto intencao = QPDFObjectHandle::newDictionary();
+  intencao.replaceKey("/Type", nome("/OutputIntent"));
+  intencao.replaceKey("/S", nome("/GTS_PDFA1"));
+  intencao.replaceKey("/OutputConditionIdentifier", texto_pdf(kCondicaoSaida));
+  intencao.replaceKey("/Info", texto_pdf(kCondicaoSaida));
+  intencao.replaceKey("/DestOutputProfile", *perfil);
+  return adicionar_objeto(documento, intencao);
 }
 
 }  // namespace
@@ -143,26 +164,16 @@ std::string pacote_xmp(const Metadados& m, const std::string& data_xmp) {
 
 Resultado<void> aplicar_pdfa(QPDF& documento, const Metadados& m) {
   try {
-    // 1. Colour profile.
-    auto dict_perfil = QPDFObjectHandle::newDictionary();
-    dict_perfil.replaceKey("/N", QPDFObjectHandle::newInteger(3));
-    dict_perfil.replaceKey("/Alternate", nome("/DeviceRGB"));
-    auto perfil =
-        adicionar_stream(documento, dict_perfil,
-                         std::string(reinterpret_cast<const char*>(PERFIL_SRGB_EMBUTIDO.data()),
-                                     PERFIL_SRGB_EMBUTIDO.size()));
-    if (!perfil) return perfil.erro_como_valor();
+    // An output intent the document already has for its colours stays; only a document
+    // without one receives the sRGB intent.
+    std::optional<QPDFObjectHandle> intencao = intencao_pdfa_a_manter(documento);
+    if (!intencao) {
+      auto nova = intencao_srgb(documento);
+      if (!nova) return nova.erro_como_valor();
+      intencao = *nova;
+    }
 
-    // 2. Output intent.
-    auto intencao = QPDFObjectHandle::newDictionary();
-    intencao.replaceKey("/Type", nome("/OutputIntent"));
-    intencao.replaceKey("/S", nome("/GTS_PDFA1"));
-    intencao.replaceKey("/OutputConditionIdentifier", texto_pdf(kCondicaoSaida));
-    intencao.replaceKey("/Info", texto_pdf(kCondicaoSaida));
-    intencao.replaceKey("/DestOutputProfile", *perfil);
-    intencao = adicionar_objeto(documento, intencao);
-
-    // 3. Dates.
+    // 1 to 3. Output intent, then the dates.
     auto datas = datas_do_relogio();
     if (!datas) return datas.erro_como_valor();
 
@@ -198,7 +209,7 @@ Resultado<void> aplicar_pdfa(QPDF& documento, const Metadados& m) {
     auto catalogo = documento.getRoot();
     catalogo.replaceKey("/Lang", texto_pdf(m.idioma));
     catalogo.replaceKey("/Metadata", *metadados);
-    catalogo.replaceKey("/OutputIntents", QPDFObjectHandle::newArray({intencao}));
+    catalogo.replaceKey("/OutputIntents", QPDFObjectHandle::newArray({*intencao}));
     catalogo.replaceKey("/PageMode", nome("/UseOutlines"));
     auto marcacao = QPDFObjectHandle::newDictionary();
     preencher_markinfo(marcacao);

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "comum/utf8_substituir.hpp"
+#include "pdf/nome_postscript.hpp"
+#include "platform/fontconfig.hpp"
 #include "platform/pastas_sistema.hpp"
 
 #ifndef ZAVEL_PASTA_CODIGO
@@ -177,22 +179,85 @@ std::optional<Caminho> procurar_ttf_em_pasta(const std::vector<Caminho>& pastas,
   return std::nullopt;
 }
 
-std::optional<Caminho> resolver_ficheiro_fonte_em(const std::vector<Caminho>& pastas,
-                                                  std::string_view nome) {
-  const std::string normalizado = normalizar_nome_fonte(nome);
-  std::vector<std::string> candidatos = FICHEIROS_FONTE_POR_NOME(normalizado);
+namespace {
+
+std::optional<Caminho> procurar_candidatos_em(const std::vector<Caminho>& pastas,
+                                              std::string_view nome) {
+  std::vector<std::string> candidatos = FICHEIROS_FONTE_POR_NOME(normalizar_nome_fonte(nome));
   candidatos.emplace_back(nome);
   for (const auto& candidato : candidatos) {
     if (auto caminho = procurar_ttf_em_pasta(pastas, candidato)) return caminho;
   }
-  for (const auto& ficheiro : lista_reserva_para(normalizado)) {
+  return std::nullopt;
+}
+
+std::optional<Caminho> procurar_reserva_em(const std::vector<Caminho>& pastas,
+                                           std::string_view nome) {
+  for (const auto& ficheiro : lista_reserva_para(normalizar_nome_fonte(nome))) {
     if (auto caminho = procurar_ttf_em_pasta(pastas, ficheiro)) return caminho;
   }
   return std::nullopt;
 }
 
+// The metric-compatible family installed in place of a common Windows or PostScript family.
+std::string_view familia_compativel(std::string_view familia_normalizada) {
+  static const std::array<std::pair<std::string_view, std::string_view>, 8> aliases{{
+      {"arial", "Liberation Sans"},
+      {"helvetica", "Liberation Sans"},
+      {"timesnewroman", "Liberation Serif"},
+      {"times", "Liberation Serif"},
+      {"couriernew", "Liberation Mono"},
+      {"courier", "Liberation Mono"},
+      {"calibri", "Carlito"},
+      {"cambria", "Caladea"},
+  }};
+  for (const auto& [pedida, compativel] : aliases) {
+    if (pedida == familia_normalizada) return compativel;
+  }
+  return {};
+}
+
+std::optional<Caminho> fonte_da_familia(const std::string& familia, const std::string& estilo,
+                                        std::string_view aceite, std::string_view alias) {
+  auto fonte = platform::fonte_fontconfig(familia, estilo);
+  if (!fonte) return std::nullopt;
+  for (const auto& nome : fonte->familias) {
+    const std::string encontrada = normalizar_nome_fonte(nome);
+    if (encontrada == aceite || (!alias.empty() && encontrada == alias)) return fonte->caminho;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Caminho> procurar_fontconfig(std::string_view nome) {
+  const FamiliaEstilo pedido = familia_e_estilo(nome);
+  const std::string chave = normalizar_nome_fonte(pedido.familia);
+  if (chave.empty()) return std::nullopt;
+  const std::string_view compativel = familia_compativel(chave);
+  const std::string alias = normalizar_nome_fonte(compativel);
+  // fontconfig always answers with some font: only the family asked, or its
+  // metric-compatible alias, stands in for it. Its own first choice may be another
+  // substitute (an OpenType Helvetica clone that cannot be FontFile2), so the alias is
+  // then asked for by name.
+  if (auto caminho = fonte_da_familia(pedido.familia, pedido.estilo, chave, alias)) {
+    return caminho;
+  }
+  if (compativel.empty()) return std::nullopt;
+  return fonte_da_familia(std::string(compativel), pedido.estilo, alias, alias);
+}
+
+std::optional<Caminho> resolver_ficheiro_fonte_em(const std::vector<Caminho>& pastas,
+                                                  std::string_view nome) {
+  if (auto caminho = procurar_candidatos_em(pastas, nome)) return caminho;
+  return procurar_reserva_em(pastas, nome);
+}
+
 std::optional<Caminho> resolver_ficheiro_fonte(std::string_view nome) {
-  return resolver_ficheiro_fonte_em(PASTAS_FONTES(), nome);
+  const auto pastas = PASTAS_FONTES();
+  if (auto caminho = procurar_candidatos_em(pastas, nome)) return caminho;
+  if (auto caminho = procurar_fontconfig(nome)) return caminho;
+  return procurar_reserva_em(pastas, nome);
 }
 
 }  // namespace zavel::pdf

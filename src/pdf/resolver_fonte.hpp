@@ -50,7 +50,15 @@ std::optional<Caminho> procurar_ttf_em_pasta(const std::vector<Caminho>& pastas,
 std::optional<Caminho> resolver_ficheiro_fonte_em(const std::vector<Caminho>& pastas,
                                                   std::string_view nome);
 
-// resolver_ficheiro_fonte_em over PASTAS_FONTES(). Never fails: nothing found is nullopt.
+// The font fontconfig's matching gives for the family and style of a PostScript name, when
+// its family is the one asked or that family's metric-compatible alias (Arial and Helvetica:
+// Liberation Sans; Times New Roman: Liberation Serif; Courier New: Liberation Mono; Calibri:
+// Carlito; Cambria: Caladea).
+std::optional<Caminho> procurar_fontconfig(std::string_view nome);
+
+// Over PASTAS_FONTES(): the candidates, then fontconfig's match, then the fallback list (on
+// Linux the Windows file names rarely exist, and a fallback would stand in for a family that
+// is installed). Never fails: nothing found is nullopt.
 std::optional<Caminho> resolver_ficheiro_fonte(std::string_view nome);
 
 }  // namespace zavel::pdf

@@ -25,8 +25,8 @@ Resultado<std::string> ler_intervalo(const FicheiroAberto& ficheiro, std::uint64
   return bytes;
 }
 
-Resultado<void> reescrever_final(const FicheiroAberto& ficheiro, std::uint64_t inicio,
-                                 std::string_view bytes) {
+Resultado<void> escrever_em(const FicheiroAberto& ficheiro, std::uint64_t inicio,
+                            std::string_view bytes) {
   std::uint64_t posicao = inicio;
   while (!bytes.empty()) {
     const ssize_t n =
@@ -38,7 +38,14 @@ Resultado<void> reescrever_final(const FicheiroAberto& ficheiro, std::uint64_t i
     bytes.remove_prefix(static_cast<std::size_t>(n));
     posicao += static_cast<std::uint64_t>(n);
   }
-  if (::ftruncate(ficheiro.descritor(), static_cast<off_t>(posicao)) != 0) {
+  return {};
+}
+
+Resultado<void> reescrever_final(const FicheiroAberto& ficheiro, std::uint64_t inicio,
+                                 std::string_view bytes) {
+  if (auto escrito = escrever_em(ficheiro, inicio, bytes); !escrito) return escrito;
+  const std::uint64_t fim = inicio + bytes.size();
+  if (::ftruncate(ficheiro.descritor(), static_cast<off_t>(fim)) != 0) {
     return erro_do_sistema(errno);
   }
   return {};

@@ -16,6 +16,11 @@ namespace zavel::platform {
 Resultado<std::string> ler_intervalo(const FicheiroAberto& ficheiro, std::uint64_t inicio,
                                      std::size_t tamanho);
 
+// Writes `bytes` over the file's own from `inicio`; the file's length grows only if they
+// run past its end.
+Resultado<void> escrever_em(const FicheiroAberto& ficheiro, std::uint64_t inicio,
+                            std::string_view bytes);
+
 // Writes `bytes` at `inicio` and ends the file right after them.
 Resultado<void> reescrever_final(const FicheiroAberto& ficheiro, std::uint64_t inicio,
                                  std::string_view bytes);

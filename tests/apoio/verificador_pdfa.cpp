@@ -1,27 +1,54 @@
 #include "apoio/verificador_pdfa.hpp"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "apoio/ficheiros_teste.hpp"
+
+#ifndef ZAVEL_VERIFICADOR_PDFA
+#error "ZAVEL_VERIFICADOR_PDFA must name the PDF/A-2b checker script"
+#endif
 
 namespace zavel::teste {
 
 VerificacaoPdfa verificar_pdfa(const std::filesystem::path& pdf) {
+  if (!std::filesystem::exists(ZAVEL_VERIFICADOR_PDFA)) {
+    throw std::runtime_error("o verificador PDF/A não existe: " ZAVEL_VERIFICADOR_PDFA);
+  }
+  // Debian's python finds the Debian packages the checker imports. Standard error apart, so
+  // that a warning cannot spoil the JSON.
+  const std::string comando =
+      "/usr/bin/python3 '" ZAVEL_VERIFICADOR_PDFA "' --json '" + pdf.string() + "'";
+  const auto saida = executar("{ " + comando + " 2>/dev/null; }");
+  nlohmann::json relatorio;
+  try {
+    relatorio = nlohmann::json::parse(saida.texto);
+  } catch (const std::exception&) {
+    throw std::runtime_error("o verificador PDF/A não correu: " + executar(comando).texto);
+  }
   VerificacaoPdfa v;
-  // stderr stays out of the JSON.
-  v.saida = executar("/usr/bin/python3 '" ZAVEL_VERIFICADOR_PDFA "' --json '" + pdf.string() +
-                     "' 2>/dev/null")
-                .texto;
-  const auto json = nlohmann::json::parse(v.saida, nullptr, false);
-  if (!json.is_array() || json.size() != 1 || !json[0].contains("failed_rules")) return v;
-  v.executado = json[0].value("errors", nlohmann::json::array()).empty();
-  for (const auto& [regra, falha] : json[0]["failed_rules"].items()) {
-    auto& razoes = v.regras_violadas[regra];
-    for (const auto& r : falha.value("reasons", nlohmann::json::array())) {
-      razoes.push_back(r.get<std::string>());
+  for (const auto& ficheiro : relatorio) {
+    for (const auto& [regra, detalhe] : ficheiro.at("failed_rules").items()) {
+      v.regras.push_back(regra);
+      for (const auto& razao : detalhe.at("reasons")) {
+        v.razoes += regra + ": " + razao.get<std::string>() + "\n";
+      }
+    }
+    for (const auto& erro : ficheiro.at("errors")) {
+      v.regras.push_back("erro");
+      v.razoes += "erro: " + erro.dump() + "\n";
     }
   }
+  std::sort(v.regras.begin(), v.regras.end());
   return v;
+}
+
+VerificacaoPdfa verificar_pdfa_bytes(const std::string& pdf) {
+  PastaTemporaria pasta;
+  const auto caminho = pasta / "verificar.pdf";
+  escrever_ficheiro(caminho, pdf);
+  return verificar_pdfa(caminho);
 }
 
 }  // namespace zavel::teste

@@ -1,21 +1,24 @@
 #pragma once
 
-// The independent PDF/A-2b checker (a rule-by-rule reading of veraPDF's profile) run on a file.
+// The independent PDF/A-2b checker (a Python script beside the repository) run on a file the
+// program wrote.
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace zavel::teste {
 
 struct VerificacaoPdfa {
-  bool executado = false;  // false: the checker did not run or its output was unreadable
-  std::string saida;       // what it printed, for failure messages
-  // Rule id to the reasons given, one per failing place.
-  std::map<std::string, std::vector<std::string>> regras_violadas;
+  std::vector<std::string> regras;  // failed rule ids, sorted; empty when the file passes
+  std::string razoes;               // one line per failure, for a test's message
 };
 
+// A file the checker cannot read gives the rule "erro". The checker must be there: when it
+// cannot be run this throws, and the test fails.
 VerificacaoPdfa verificar_pdfa(const std::filesystem::path& pdf);
+
+// The same for bytes, written to a temporary file first.
+VerificacaoPdfa verificar_pdfa_bytes(const std::string& pdf);
 
 }  // namespace zavel::teste

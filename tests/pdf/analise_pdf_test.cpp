@@ -186,6 +186,33 @@ TEST(AnalisePdf, FicheirosEncriptados) {
   }
 }
 
+// An encrypted file is read without decryption: XMP that declares PDF/A only once decrypted
+// does not count; metadata the file leaves in clear does.
+TEST(AnalisePdf, MetadadosDeFicheiroEncriptadoLidosSemDesencriptar) {
+  auto doc = carregar_pdf_de_bytes(teste::pdf_simples(), "simples");
+  ASSERT_TRUE(doc.ok());
+  ASSERT_TRUE(aplicar_pdfa(*doc->qpdf, Metadados{"t", "a", "s", {}, "pt-PT", "zavel"}).ok());
+  auto bytes = gravar_pdf_em_bytes(*doc->qpdf);
+  ASSERT_TRUE(bytes.ok());
+  const auto original = teste::gravar_temporario(*bytes, "pdfa.pdf");
+  struct Caso {
+    const char* opcoes;
+    bool pdfa;
+  };
+  for (const auto& c :
+       {Caso{"256 --", false}, Caso{"128 --use-aes=y --", false}, Caso{"128 --use-aes=n --", false},
+        Caso{"256 --cleartext-metadata --", true},
+        Caso{"128 --use-aes=y --cleartext-metadata --", true}}) {
+    const auto destino = teste::gravar_temporario("", "encriptado.pdf");
+    const auto cmd = teste::executar(std::string("qpdf --allow-weak-crypto --encrypt '' dono ") +
+                                     c.opcoes + " '" + original + "' '" + destino + "'");
+    ASSERT_EQ(cmd.codigo, 0) << cmd.texto;
+    EXPECT_EQ(analisar_pdf_bytes(teste::ler_ficheiro(destino)),
+              (ResultadoAnalisePdf{true, true, false, c.pdfa}))
+        << c.opcoes;
+  }
+}
+
 TEST(AnalisePdf, FicheirosDanificados) {
   const auto bom = pdf_com({"<< /FT /Sig >>"});
   // Cut anywhere: never a crash; a cut that keeps the objects still finds the signature.

@@ -6,6 +6,7 @@
 #include <random>
 #include <thread>
 
+#include "apoio/verificador_pdfa.hpp"
 #include "comum/base64.hpp"
 #include "pdf/analise_pdf.hpp"
 #include "pdf/comandos_pdf.hpp"
@@ -97,6 +98,9 @@ TEST_F(Conversao, Type1HelveticaFicaComUmAvisoEFicaPdfa) {
   EXPECT_FALSE(lido.fonte(1).hasKey("/FontDescriptor"));
   EXPECT_TRUE(analisar_pdf_bytes(r->pdf).pdfa);
   verificar_com_leitores_externos(r->pdf, {{"Helvetica", false}});
+  // A standard Type1 font is left as it is: the one rule the file breaks.
+  const auto pdfa = teste::verificar_pdfa_bytes(r->pdf);
+  EXPECT_THAT(pdfa.regras, ElementsAre("6.2.11.4.1-t01")) << pdfa.razoes;
 }
 
 TEST_F(Conversao, TrueTypeSemDescritorRecebeDescritorNovoEOFicheiroInteiro) {
@@ -189,15 +193,17 @@ TEST_F(Conversao, DescritorPartilhadoDaUmaCopiaACadaFonte) {
   auto d2 = lido.fonte(2).getKey("/FontDescriptor");
   EXPECT_NE(d1.getObjGen(), d2.getObjGen());
   EXPECT_NE(d1.getKey("/FontFile2").getObjGen(), d2.getKey("/FontFile2").getObjGen());
+  // Each copy keeps its entries; the flags say non-symbolic, as the WinAnsi encoding the font
+  // is embedded with requires.
   for (auto d : {d1, d2}) {
     EXPECT_EQ(d.getKey("/FontName").getName(), "/Outro");
-    EXPECT_EQ(d.getKey("/Flags").getIntValue(), 4);
+    EXPECT_EQ(d.getKey("/Flags").getIntValue(), 32);
     EXPECT_EQ(d.getKey("/ItalicAngle").getIntValue(), -12);
     EXPECT_FALSE(d.hasKey("/StemV"));
   }
   auto d3 = lido.fonte(3).getKey("/FontDescriptor");
   EXPECT_TRUE(d3.isIndirect());
-  EXPECT_EQ(d3.getKey("/Flags").getIntValue(), 6);
+  EXPECT_EQ(d3.getKey("/Flags").getIntValue(), 34);
   EXPECT_EQ(d3.getKey("/StemV").getIntValue(), 99);
   EXPECT_TRUE(d3.getKey("/FontFile2").isStream());
 }
@@ -261,9 +267,10 @@ TEST_F(Conversao, JaIncorporadasOutrosSubtiposEPermissoes) {
   pdf.adicionar_fonte(pdf.fonte_simples("MMType1", "Qualquer"));
 
   CONVERTER(r, pdf.bytes());
-  EXPECT_THAT(r->avisos, ElementsAre(aviso("ZavelTeste"), aviso("Restrita")));
+  // The CIDFontType2 is shown here with single bytes as CIDs, whose widths (the default 1000)
+  // are not the program's: it is refused for its widths.
+  EXPECT_THAT(r->avisos, ElementsAre(aviso("ZavelTeste"), aviso("ZavelTeste"), aviso("Restrita")));
   Lido lido(r->pdf);
-  EXPECT_TRUE(lido.fonte(5).getKey("/FontDescriptor").getKey("/FontFile2").isStream());
   EXPECT_TRUE(lido.fonte(7).getKey("/FontDescriptor").getKey("/FontFile2").isStream());
 }
 

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <random>
+#include <stdexcept>
 
 #include "apoio/pdf_fixtures.hpp"
+#include "apoio/verificador_pdfa.hpp"
 #include "pdf/documento_pdf.hpp"
+#include "pdf/fim_streams.hpp"
 #include "pdf/objetos_novos.hpp"
 #include "pdf/texto_pdf.hpp"
 #include "platform/ficheiros.hpp"
@@ -61,6 +65,112 @@ TEST(GravarPdf, IdentificadoresDeQualquerComprimentoVoltamDoFicheiro) {
     ASSERT_TRUE(gravado.ok()) << gravado.erro();
     EXPECT_TRUE(teste::ler_ficheiro(pasta / "direto.pdf") == *bytes) << segundo.size();
   }
+}
+
+// Streams of the written file whose stored data end in CR, by their /Type (empty for none).
+std::vector<std::string> tipos_de_streams_em_cr(const std::string& pdf) {
+  auto doc = carregar_pdf_de_bytes(pdf, "escrito");
+  if (!doc.ok()) throw std::runtime_error(doc.erro());
+  std::vector<std::string> tipos;
+  for (const auto& [objeto, entrada] : doc->qpdf->getXRefTable()) {
+    if (entrada.getType() != 1) continue;
+    auto stream = doc->qpdf->getObjectByObjGen(objeto);
+    if (!stream.isStream()) continue;
+    auto dados = stream.getRawStreamData();
+    if (dados->getSize() == 0 || dados->getBuffer()[dados->getSize() - 1] != '\r') continue;
+    auto tipo = stream.getDict().getKey("/Type");
+    tipos.push_back(tipo.isName() ? tipo.getName() : "");
+  }
+  return tipos;
+}
+
+// Before `endstream` a reader strips CR LF, or one CR or one LF, as the end-of-line marker:
+// CR LF must never stand there, or a stream ending in CR looks one byte short.
+void sem_cr_lf_antes_de_endstream(const std::string& pdf) {
+  for (auto p = pdf.find("endstream"); p != std::string::npos; p = pdf.find("endstream", p + 1)) {
+    EXPECT_NE(pdf.compare(p - 2, 2, "\r\n"), 0) << "endstream em " << p;
+  }
+}
+
+TEST(GravarPdf, DadosAcabadosEmCrNaoSeConfundemComOFimDeLinha) {
+  auto doc = carregar_pdf_de_bytes(teste::pdf_simples(), "cr");
+  ASSERT_TRUE(doc.ok());
+  QPDF& q = *doc->qpdf;
+  // Copied streams: plain data ending in CR, in CR LF (left alone: the LF is the data's) and
+  // deflated data whose checksum's last byte is CR.
+  std::string deflate_em_cr;
+  for (int i = 0; i < 256 && (deflate_em_cr.empty() || deflate_em_cr.back() != '\r'); ++i) {
+    deflate_em_cr = *deflate_zlib("conteudo " + std::string(1, static_cast<char>(i)));
+  }
+  auto plano = q.newStream("BT ET\r");
+  auto plano_crlf = q.newStream("BT ET\r\n");
+  auto comprimido = q.newStream();
+  comprimido.replaceStreamData(deflate_em_cr, QPDFObjectHandle::newName("/FlateDecode"),
+                               QPDFObjectHandle::newNull());
+  q.getRoot().replaceKey("/Teste", QPDFObjectHandle::newArray({plano, plano_crlf, comprimido}));
+
+  auto bytes = gravar_pdf_em_bytes(q);
+  ASSERT_TRUE(bytes.ok()) << bytes.erro();
+  EXPECT_EQ(tipos_de_streams_em_cr(*bytes).size(), 2u);
+  EXPECT_NE(bytes->find("stream\nBT ET\r\rendstream"), std::string::npos);
+  EXPECT_NE(bytes->find("stream\nBT ET\r\n\nendstream"), std::string::npos);
+  sem_cr_lf_antes_de_endstream(*bytes);
+  const auto caminho = teste::gravar_temporario(*bytes, "cr.pdf");
+  EXPECT_EQ(teste::problemas_qpdf(caminho), "");
+  const auto pdfa = teste::verificar_pdfa(caminho);
+  EXPECT_EQ(std::count(pdfa.regras.begin(), pdfa.regras.end(), "6.1.7.1-t01"), 0) << pdfa.razoes;
+  auto relido = carregar_pdf_de_bytes(*bytes, "relido");
+  ASSERT_TRUE(relido.ok());
+  auto lidos = relido->qpdf->getRoot().getKey("/Teste");
+  EXPECT_EQ(lidos.getArrayItem(0).getRawStreamData()->getSize(), 6u);
+  EXPECT_EQ(lidos.getArrayItem(1).getRawStreamData()->getSize(), 7u);
+  EXPECT_EQ(lidos.getArrayItem(2).getRawStreamData()->getSize(), deflate_em_cr.size());
+}
+
+TEST(GravarPdf, GravadoNumFicheiroAbertoSemCrAntesDeEndstream) {
+  // The save that streams into its temporary gets the same mend as the one in memory.
+  auto doc = carregar_pdf_de_bytes(teste::pdf_simples(), "ficheiro");
+  ASSERT_TRUE(doc.ok());
+  doc->qpdf->getRoot().replaceKey("/Teste", doc->qpdf->newStream("BT ET\r"));
+  teste::PastaTemporaria pasta;
+  const auto caminho = pasta / "escrito.pdf";
+  {
+    auto ficheiro = platform::criar_ficheiro_exclusivo(caminho);
+    ASSERT_TRUE(ficheiro.ok()) << ficheiro.erro();
+    ASSERT_TRUE(gravar_pdf_em_ficheiro(*doc->qpdf, *ficheiro).ok());
+  }
+  const auto escrito = teste::ler_ficheiro(caminho);
+  EXPECT_NE(escrito.find("BT ET\r\rendstream"), std::string::npos);
+  sem_cr_lf_antes_de_endstream(escrito);
+  EXPECT_EQ(teste::problemas_qpdf(caminho), "");
+}
+
+TEST(GravarPdf, StreamsDeObjetosEDeReferenciasAcabadosEmCrPorAcaso) {
+  // The object and cross-reference streams the writer compresses end in CR for about one in
+  // 256: write documents of many object streams until that happened a few times.
+  int vistos = 0;
+  for (int documento = 0; documento < 40 && vistos < 3; ++documento) {
+    auto doc = carregar_pdf_de_bytes(teste::pdf_simples(), "objetos");
+    ASSERT_TRUE(doc.ok());
+    QPDF& q = *doc->qpdf;
+    auto lista = QPDFObjectHandle::newArray();
+    for (int i = 0; i < 2000; ++i) {
+      lista.appendItem(q.makeIndirectObject(QPDFObjectHandle::newInteger(documento * 7919 + i)));
+    }
+    q.getRoot().replaceKey("/Teste", lista);
+    auto bytes = gravar_pdf_em_bytes(q);
+    ASSERT_TRUE(bytes.ok()) << bytes.erro();
+    for (const auto& tipo : tipos_de_streams_em_cr(*bytes)) {
+      EXPECT_TRUE(tipo == "/ObjStm" || tipo == "/XRef") << tipo;
+      ++vistos;
+    }
+    sem_cr_lf_antes_de_endstream(*bytes);
+    if (vistos > 0) {
+      const auto caminho = teste::gravar_temporario(*bytes, "objetos.pdf");
+      EXPECT_EQ(teste::problemas_qpdf(caminho), "");
+    }
+  }
+  EXPECT_GE(vistos, 3);
 }
 
 TEST(GravarPdf, TrailerSemSizeDeUmFicheiroDanificadoAindaSeRele) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "apoio/pdf_fixtures.hpp"
+#include "apoio/verificador_pdfa.hpp"
 #include "comum/contadores.hpp"
 #include "comum/relogio.hpp"
 #include "pdf/analise_pdf.hpp"
@@ -276,6 +277,8 @@ TEST(AplicarPdfa, FicheiroGravadoPassaNosLeitoresIndependentes) {
   EXPECT_EQ(conf.texto, "B\n");
 
   EXPECT_TRUE(analisar_pdf_bytes(*bytes).pdfa);
+  const auto pdfa = teste::verificar_pdfa(caminho);
+  EXPECT_TRUE(pdfa.regras.empty()) << pdfa.razoes;
 }
 
 TEST(RegraCompressao, SoComprimeQuandoPoupaMaisDe19Bytes) {
@@ -307,6 +310,82 @@ TEST(RegraCompressao, StreamComFiltroGuardaOConteudoComoVem) {
   ASSERT_TRUE(s.ok());
   EXPECT_EQ(s->getDict().getKey("/Filter").getName(), "/ASCIIHexDecode");
   EXPECT_EQ(dados(*s), "ABC");
+}
+
+}  // namespace
+}  // namespace zavel::pdf
+
+namespace zavel::pdf {
+namespace {
+
+// A one-page document drawing `conteudo`, whose catalog may carry an output intent.
+struct DocumentoCores {
+  std::shared_ptr<QPDF> qpdf = QPDF::create();
+  explicit DocumentoCores(const std::string& conteudo) {
+    qpdf->emptyPDF();
+    auto pagina = QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 200 200] >>");
+    pagina.replaceKey("/Contents", qpdf->newStream(conteudo));
+    pagina.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
+    qpdf->addPage(qpdf->makeIndirectObject(pagina), false);
+  }
+  QPDFObjectHandle intencao(const std::string& s, std::string perfil, int n) {
+    auto stream = qpdf->newStream(perfil);
+    stream.getDict().replaceKey("/N", QPDFObjectHandle::newInteger(n));
+    auto i =
+        QPDFObjectHandle::parse("<< /Type /OutputIntent /OutputConditionIdentifier (FOGRA) >>");
+    i.replaceKey("/S", QPDFObjectHandle::newName(s));
+    i.replaceKey("/DestOutputProfile", stream);
+    i = qpdf->makeIndirectObject(i);
+    qpdf->getRoot().replaceKey("/OutputIntents", QPDFObjectHandle::newArray({i}));
+    return i;
+  }
+};
+
+TEST(AplicarPdfa, IntencaoDeSaidaExistenteFicaQuandoServeAsCoresDasPaginas) {
+  const std::string cmyk = teste::ler_ficheiro("/usr/share/color/icc/ghostscript/default_cmyk.icc");
+  std::string cmyk_scanner = cmyk;
+  cmyk_scanner.replace(12, 4, "scnr");
+  struct Caso {
+    const char* descricao;
+    const char* conteudo;
+    const char* s;  // the intent's subtype; empty: no intent
+    std::string perfil;
+    int n;
+    bool mantida;
+  };
+  const std::vector<Caso> casos{
+      {"CMYK com conteúdo CMYK (6.2.4.3)", "0 0 0 1 k 10 10 50 50 re f", "/GTS_PDFA1", cmyk, 4,
+       true},
+      {"CMYK com imagem em linha CMYK",
+       "q 10 0 0 10 0 0 cm BI /W 1 /H 1 /CS /CMYK /BPC 8 ID "
+       "\x01\x02\x03\x04 EI Q",
+       "/GTS_PDFA1", cmyk, 4, true},
+      {"CMYK com conteúdo RGB: sRGB", "1 0 0 rg 10 10 50 50 re f", "/GTS_PDFA1", cmyk, 4, false},
+      {"perfil de classe scanner: sRGB", "0.5 g 10 10 50 50 re f", "/GTS_PDFA1", cmyk_scanner, 4,
+       false},
+      {"N diferente do perfil: sRGB", "0.5 g 10 10 50 50 re f", "/GTS_PDFA1", cmyk, 3, false},
+      {"intenção PDF/X: sRGB", "0.5 g 10 10 50 50 re f", "/GTS_PDFX", cmyk, 4, false},
+      {"sem intenção: sRGB", "1 0 0 rg 10 10 50 50 re f", "", "", 0, false},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.descricao);
+    DocumentoCores doc(caso.conteudo);
+    QPDFObjectHandle antiga;
+    if (*caso.s) antiga = doc.intencao(caso.s, caso.perfil, caso.n);
+    ASSERT_TRUE(aplicar_pdfa(*doc.qpdf, exemplo()).ok());
+    auto intencoes = doc.qpdf->getRoot().getKey("/OutputIntents");
+    ASSERT_EQ(intencoes.getArrayNItems(), 1);
+    auto intencao = intencoes.getArrayItem(0);
+    if (caso.mantida) {
+      EXPECT_EQ(intencao.getObjGen(), antiga.getObjGen());
+    } else {
+      EXPECT_EQ(intencao.getKey("/OutputConditionIdentifier").getUTF8Value(), "sRGB IEC61966-2.1");
+    }
+    auto bytes = gravar_pdf_em_bytes(*doc.qpdf);
+    ASSERT_TRUE(bytes.ok()) << bytes.erro();
+    const auto pdfa = teste::verificar_pdfa_bytes(*bytes);
+    EXPECT_TRUE(pdfa.regras.empty()) << pdfa.razoes;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "apoio/pdf_fixtures.hpp"
 #include "pdf_export/apoio_tarefas.hpp"
@@ -74,6 +77,68 @@ TEST(ExportacaoCompleta, ComandoTarefaEPipelineReal) {
   EXPECT_FALSE(fs::exists(pasta / ".zaveldor-tmp-1-1.pdf"));
   const auto texto = zavel::teste::executar("pdftotext '" + saida + "' -").texto;
   EXPECT_NE(texto.find("Doc. 1 - fl. 3"), std::string::npos) << texto;
+}
+
+// A manifest of `paginas` external pages, each stamped in the font `fonte`.
+nlohmann::json manifesto_carimbado(const zavel::teste::PastaTemporaria& pasta,
+                                   const std::string& nome, const std::string& fonte, int paginas) {
+  const auto base = (pasta / (nome + "-base.pdf")).string();
+  const auto externo = (pasta / (nome + "-externo.pdf")).string();
+  zavel::teste::escrever_ficheiro(base, zavel::teste::pdf_simples(1));
+  zavel::teste::escrever_ficheiro(externo, zavel::teste::pdf_simples(paginas));
+  nlohmann::json lista = {{{"tipo", "base"}, {"n", 1}, {"indiceBase", 0}}};
+  for (int i = 1; i <= paginas; ++i) {
+    lista.push_back({{"tipo", "externo"},
+                     {"n", i + 1},
+                     {"ficheiro", externo},
+                     {"paginaOrigem", i - 1},
+                     {"larguraMm", 210},
+                     {"alturaMm", 297},
+                     {"carimbo",
+                      {{"texto", nome + " fl. " + std::to_string(i)},
+                       {"xMm", 10},
+                       {"yMm", 10},
+                       {"tamanhoPt", 10},
+                       {"fonte", fonte}}}});
+  }
+  return {{"versao", 1},
+          {"saida", (pasta / (nome + ".pdf")).string()},
+          {"metadados", {{"titulo", nome}}},
+          {"paginasBase", base},
+          {"paginas", lista}};
+}
+
+// Two jobs stamping at once each look their fonts up through fontconfig on their own thread
+// (run under ThreadSanitizer too).
+TEST(ExportacaoCompleta, DuasTarefasComCarimbosLadoALado) {
+  zavel::teste::PastaTemporaria pasta;
+  auto eventos = std::make_shared<teste::GravadorEventos>();
+  const AppExportacao app{eventos, &exportar_manifesto};
+  testing::internal::CaptureStdout();
+  std::vector<std::string> ids;
+  for (const auto& [nome, fonte] : {std::pair<std::string, std::string>{"primeira", "Arial"},
+                                    {"segunda", "Times New Roman"},
+                                    {"terceira", "Calibri"}}) {
+    auto id = exportar_pdf(app, manifesto_carimbado(pasta, nome, fonte, 4));
+    if (!id.ok()) {
+      aguardar_tarefas_exportacao();
+      testing::internal::GetCapturedStdout();
+      FAIL() << id.erro();
+    }
+    ids.push_back(id->get<std::string>());
+  }
+  aguardar_tarefas_exportacao();
+  testing::internal::GetCapturedStdout();
+  for (const auto& [id, nome] :
+       {std::pair{ids[0], "primeira"}, {ids[1], "segunda"}, {ids[2], "terceira"}}) {
+    auto estado = estado_exportacao(id);
+    ASSERT_TRUE(estado.ok()) << estado.erro();
+    EXPECT_EQ((*estado)["fase"], "concluida") << estado->dump();
+    const auto saida = pasta / (std::string(nome) + ".pdf");
+    EXPECT_EQ(zavel::teste::problemas_qpdf(saida), "");
+    const auto texto = zavel::teste::executar("pdftotext '" + saida.string() + "' -").texto;
+    EXPECT_NE(texto.find(std::string(nome) + " fl. 4"), std::string::npos) << texto;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <set>
+#include <sstream>
 
 #include "apoio/pdf_fixtures.hpp"
 #include "apoio/verificador_pdfa.hpp"
@@ -375,14 +376,12 @@ TEST_F(ExportarManifesto, ExportacaoPassaOVerificadorPdfaSalvoRegrasDaEntrada) {
     auto r = exportar(m);
     ASSERT_TRUE(r.ok()) << r.erro();
     const auto v = teste::verificar_pdfa(m.saida);
-    ASSERT_TRUE(v.executado) << v.saida;
-    std::set<std::string> regras;
-    for (const auto& [regra, razoes] : v.regras_violadas) regras.insert(regra);
-    EXPECT_EQ(regras, caso.regras_da_entrada) << v.saida;
+    const std::set<std::string> regras(v.regras.begin(), v.regras.end());
+    EXPECT_EQ(regras, caso.regras_da_entrada) << v.razoes;
     // Only the input's own unembedded font, never the stamp's.
-    for (const auto& [regra, razoes] : v.regras_violadas) {
-      for (const auto& razao : razoes)
-        EXPECT_NE(razao.find("Helvetica"), std::string::npos) << razao;
+    std::istringstream razoes(v.razoes);
+    for (std::string razao; std::getline(razoes, razao);) {
+      EXPECT_NE(razao.find("Helvetica"), std::string::npos) << razao;
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "apoio/pdf_fixtures.hpp"
+#include "apoio/verificador_pdfa.hpp"
 #include "pdf/writer/gerar_pdf_peca.hpp"
 #include "pdf/writer/gravar_peca.hpp"
 #include "pecas_fixtures.hpp"
@@ -17,13 +18,9 @@ namespace {
 
 using namespace zavel::teste;
 
-// The failing rules that the checker reports for the file, as "rule rule ..."; empty when the
-// file passes.
+// The checker's failures, one line each; empty when the file passes.
 std::string regras_falhadas(const std::string& caminho) {
-  const auto r =
-      executar("/usr/bin/python3 '" ZAVEL_PASTA_CODIGO "/../shared/tools/pdfa2b-check.py' '" +
-               caminho + "'");
-  return r.codigo == 0 ? "" : r.texto;
+  return verificar_pdfa(caminho).razoes;
 }
 
 std::string erro_ou_regras(ExportarPecaPayload peca, const std::string& nome) {

@@ -1,0 +1,165 @@
+#include "pdf/percorrer_conteudos.hpp"
+
+#include <deque>
+#include <exception>
+#include <optional>
+#include <qpdf/Pipeline.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "pdf/arvore_paginas.hpp"
+
+namespace zavel::pdf {
+namespace {
+
+// A content stream decoded past this is not read: real pages stay far below it, and a
+// hostile stream that inflates to gigabytes would cost that much memory and time.
+constexpr std::size_t kLimiteConteudo = 64u << 20;
+
+// Keeps the decoded bytes, up to the limit.
+class Limitado : public Pipeline {
+ public:
+  explicit Limitado(std::string& destino) : Pipeline("conteudo limitado", nullptr), d_(destino) {}
+  void write(unsigned char const* dados, size_t n) override {
+    if (n > kLimiteConteudo - d_.size()) throw std::length_error("conteúdo demasiado grande");
+    d_.append(reinterpret_cast<const char*>(dados), n);
+  }
+  void finish() override {}
+
+ private:
+  std::string& d_;
+};
+
+// The decoded bytes of a content stream or of an array of them (parts joined by a line
+// break); nothing when one part cannot be decoded or the whole passes the limit.
+std::optional<std::string> descodificar(QPDFObjectHandle conteudo) {
+  std::vector<QPDFObjectHandle> partes;
+  if (conteudo.isStream()) {
+    partes.push_back(conteudo);
+  } else if (conteudo.isArray()) {
+    for (auto& parte : conteudo.aitems()) {
+      if (parte.isStream()) partes.push_back(parte);
+    }
+  }
+  std::string bytes;
+  Limitado limitado(bytes);
+  for (auto& parte : partes) {
+    if (!parte.pipeStreamData(&limitado, 0, qpdf_dl_all, true)) return std::nullopt;
+    if (bytes.size() >= kLimiteConteudo) return std::nullopt;
+    bytes += '\n';
+  }
+  return bytes;
+}
+
+struct Conteudo {
+  QPDFObjectHandle conteudo;  // a stream or an array of streams
+  QPDFObjectHandle recursos;
+};
+
+class Analisador : public QPDFObjectHandle::ParserCallbacks {
+ public:
+  Analisador(VisitanteConteudo& visitante, std::deque<Conteudo>& pendentes,
+             std::set<QPDFObjGen>& vistos)
+      : visitante_(visitante), pendentes_(pendentes), vistos_(vistos) {}
+
+  void comecar(QPDFObjectHandle recursos) {
+    recursos_ = recursos.isDictionary() ? recursos : QPDFObjectHandle::newDictionary();
+    operandos_.clear();
+    visitante_.comecar();
+  }
+
+  void handleObject(QPDFObjectHandle objeto) override {
+    if (!objeto.isOperator()) {
+      operandos_.push_back(objeto);
+      return;
+    }
+    const std::string op = objeto.getOperatorValue();
+    if (op == "Do" && !operandos_.empty() && operandos_[0].isName()) {
+      desenhar(recursos_.getKey("/XObject").getKey(operandos_[0].getName()));
+    }
+    visitante_.operador(op, operandos_, recursos_);
+    operandos_.clear();
+  }
+  void handleEOF() override {}
+
+ private:
+  void desenhar(QPDFObjectHandle xobjeto) {
+    if (!xobjeto.isStream()) return;
+    if (xobjeto.isIndirect() && !vistos_.insert(xobjeto.getObjGen()).second) return;
+    visitante_.xobjeto(xobjeto);
+    if (!xobjeto.getDict().getKey("/Subtype").isNameAndEquals("/Form")) return;
+    auto proprios = xobjeto.getDict().getKey("/Resources");
+    pendentes_.push_back({xobjeto, proprios.isDictionary() ? proprios : recursos_});
+  }
+
+  VisitanteConteudo& visitante_;
+  std::deque<Conteudo>& pendentes_;
+  std::set<QPDFObjGen>& vistos_;
+  QPDFObjectHandle recursos_;
+  std::vector<QPDFObjectHandle> operandos_;
+};
+
+// The normal appearances of the page's annotations, as forms with their own resources.
+void aparencias(QPDFObjectHandle pagina, std::deque<Conteudo>& pendentes,
+                std::set<QPDFObjGen>& vistos) {
+  auto anotacoes = pagina.getKey("/Annots");
+  if (!anotacoes.isArray()) return;
+  for (auto& anotacao : anotacoes.aitems()) {
+    if (!anotacao.isDictionary()) continue;
+    auto normal = anotacao.getKey("/AP").getKey("/N");
+    std::vector<QPDFObjectHandle> formas;
+    if (normal.isStream()) {
+      formas.push_back(normal);
+    } else if (normal.isDictionary()) {
+      for (auto& [estado, forma] : normal.ditems()) formas.push_back(forma);
+    }
+    for (auto& forma : formas) {
+      if (!forma.isStream()) continue;
+      if (forma.isIndirect() && !vistos.insert(forma.getObjGen()).second) continue;
+      pendentes.push_back({forma, forma.getDict().getKey("/Resources")});
+    }
+  }
+}
+
+}  // namespace
+
+bool percorrer_conteudos(QPDF& documento, VisitanteConteudo& visitante) {
+  std::deque<Conteudo> pendentes;
+  std::set<QPDFObjGen> vistos;
+  try {
+    // qpdf lists pages recursively: a hostile tree would overflow the stack.
+    if (excesso_arvore_paginas(documento)) return false;
+    for (auto& pagina : QPDFPageDocumentHelper(documento).getAllPages()) {
+      pendentes.push_back(
+          {pagina.getObjectHandle().getKey("/Contents"), pagina.getAttribute("/Resources", false)});
+      aparencias(pagina.getObjectHandle(), pendentes, vistos);
+    }
+  } catch (const std::exception&) {
+    return false;
+  }
+  bool completo = true;
+  // The decoded, bounded bytes are parsed from a stream of a document of their own.
+  auto avulso = QPDF::create();
+  avulso->emptyPDF();
+  Analisador analisador(visitante, pendentes, vistos);
+  while (!pendentes.empty()) {
+    Conteudo proximo = pendentes.front();
+    pendentes.pop_front();
+    analisador.comecar(proximo.recursos);
+    try {
+      auto bytes = descodificar(proximo.conteudo);
+      if (!bytes) {
+        completo = false;
+        continue;
+      }
+      QPDFObjectHandle::parseContentStream(avulso->newStream(std::move(*bytes)), &analisador);
+    } catch (const std::exception&) {
+      completo = false;
+    }
+  }
+  return completo;
+}
+
+}  // namespace zavel::pdf

@@ -1,0 +1,28 @@
+#pragma once
+
+// Walks every content stream the pages draw: the pages' own, the forms they draw (each once)
+// and the normal appearances of their annotations, handing each operator with its operands
+// and the resources in force to a visitor.
+
+#include <string>
+#include <vector>
+
+#include "pdf/qpdf.hpp"
+
+namespace zavel::pdf {
+
+class VisitanteConteudo {
+ public:
+  virtual ~VisitanteConteudo() = default;
+  // A new content stream starts.
+  virtual void comecar() {}
+  virtual void operador(const std::string& op, std::vector<QPDFObjectHandle>& operandos,
+                        QPDFObjectHandle recursos) = 0;
+  // An image XObject or form the content draws with Do (forms are also walked).
+  virtual void xobjeto(QPDFObjectHandle) {}
+};
+
+// False when a content stream or the page tree could not be read (what was read was visited).
+bool percorrer_conteudos(QPDF& documento, VisitanteConteudo& visitante);
+
+}  // namespace zavel::pdf
