@@ -15,6 +15,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation2 colord-data
   python3-reportlab
   ghostscript
+  libenchant-2-dev hunspell-pt-pt
 )
 
 missing=()
