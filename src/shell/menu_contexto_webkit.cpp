@@ -7,13 +7,10 @@
 
 #include "shell/acoes_menu_contexto.hpp"
 #include "shell/entradas_ortografia.hpp"
-#include "shell/extensao_web/pasta_extensao.hpp"
 #include "shell/menu_contexto.hpp"
 
 namespace zavel::shell {
 namespace {
-
-constexpr std::array<const char*, 4> kIdiomasVerificacao{"pt_PT", "pt_BR", "pt", nullptr};
 
 bool acao_ortografia(WebKitContextMenuAction acao) {
   switch (acao) {
@@ -111,32 +108,13 @@ std::string palavra_do_menu(WebKitContextMenu* menu) {
 // ---- our entries ----
 
 struct Substituicao {
-  Substituicao(WebKitWebView* v, std::string s)
-      : vista(WEBKIT_WEB_VIEW(g_object_ref(v))), sugestao(std::move(s)) {}
-  ~Substituicao() { g_object_unref(vista); }
-  Substituicao(const Substituicao&) = delete;
-  Substituicao& operator=(const Substituicao&) = delete;
-
-  WebKitWebView* vista;
+  ExecutarScript executar;
   std::string sugestao;
 };
 
-void substituicao_avaliada(GObject* vista, GAsyncResult* resultado, gpointer) {
-  GError* erro = nullptr;
-  JSCValue* valor =
-      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(vista), resultado, &erro);
-  if (valor != nullptr) g_object_unref(valor);
-  if (erro != nullptr) {
-    std::cerr << "Não foi possível substituir a palavra pela sugestão: " << erro->message << '\n';
-    g_error_free(erro);
-  }
-}
-
 void substituir_por_sugestao(GSimpleAction*, GVariant*, gpointer dados) {
-  auto* s = static_cast<Substituicao*>(dados);
-  const auto script = script_substituir_por_sugestao(s->sugestao);
-  webkit_web_view_evaluate_javascript(s->vista, script.c_str(), -1, nullptr, nullptr, nullptr,
-                                      substituicao_avaliada, nullptr);
+  const auto* s = static_cast<Substituicao*>(dados);
+  s->executar(script_substituir_por_sugestao(s->sugestao));
 }
 
 void chamar_adicionar_ao_dicionario(GSimpleAction*, GVariant*, gpointer dados) {
@@ -166,12 +144,12 @@ WebKitContextMenuItem* criar_entrada(const std::string& nome, std::string_view r
   return item;
 }
 
-WebKitContextMenuItem* entrada_webkit(WebKitWebView* vista, const EntradaOrtografia& entrada,
-                                      std::size_t indice) {
+WebKitContextMenuItem* entrada_webkit(const ExecutarScript& executar,
+                                      const EntradaOrtografia& entrada, std::size_t indice) {
   switch (entrada.tipo) {
     case TipoEntrada::sugestao:
       return criar_entrada("zavel-sugestao-" + std::to_string(indice), entrada.texto,
-                           substituir_por_sugestao, new Substituicao(vista, entrada.texto),
+                           substituir_por_sugestao, new Substituicao{executar, entrada.texto},
                            libertar<Substituicao>);
     case TipoEntrada::adicionar_dicionario:
       return criar_entrada("zavel-adicionar-dicionario", kRotuloAdicionarDicionario,
@@ -188,17 +166,10 @@ WebKitContextMenuItem* entrada_webkit(WebKitWebView* vista, const EntradaOrtogra
 
 }  // namespace
 
-void preparar_contexto_ortografia(WebKitWebContext* contexto) {
-  webkit_web_context_set_spell_checking_enabled(contexto, TRUE);
-  webkit_web_context_set_spell_checking_languages(contexto, kIdiomasVerificacao.data());
-  const auto pasta = pasta_extensao_web();
-  if (!pasta.empty()) webkit_web_context_set_web_extensions_directory(contexto, pasta.c_str());
-}
-
-gboolean filtrar_menu_contexto(WebKitWebView* vista, WebKitContextMenu* menu, GdkEvent*,
-                               WebKitHitTestResult* alvo, gpointer) {
-  if (menu == nullptr || alvo == nullptr) return FALSE;
-  if (!webkit_hit_test_result_context_is_editable(alvo)) return TRUE;
+bool filtrar_menu_contexto(WebKitContextMenu* menu, WebKitHitTestResult* alvo,
+                           const ExecutarScript& executar) {
+  if (menu == nullptr || alvo == nullptr) return false;
+  if (!webkit_hit_test_result_context_is_editable(alvo)) return true;
 
   auto itens = ler_menu(menu);
   const std::string palavra = contem_item_ortografia(itens) ? palavra_do_menu(menu) : "";
@@ -208,13 +179,10 @@ gboolean filtrar_menu_contexto(WebKitWebView* vista, WebKitContextMenu* menu, Gd
 
   const auto entradas = planear_entradas_ortografia(palavra, itens.size());
   for (std::size_t i = 0; i < entradas.size(); ++i) {
-    webkit_context_menu_insert(menu, entrada_webkit(vista, entradas[i], i), static_cast<gint>(i));
+    webkit_context_menu_insert(menu, entrada_webkit(executar, entradas[i], i),
+                               static_cast<gint>(i));
   }
-  return FALSE;
-}
-
-void registar_filtro_menu_contexto(WebKitWebView* vista) {
-  g_signal_connect(vista, "context-menu", G_CALLBACK(filtrar_menu_contexto), nullptr);
+  return false;
 }
 
 }  // namespace zavel::shell

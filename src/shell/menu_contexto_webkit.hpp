@@ -5,18 +5,21 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
+#include <string>
+
 namespace zavel::shell {
 
-// Before the first page of the context loads: WebKit's spell checking in Portuguese (it marks
-// the misspelt words) and the folder of our web-process extension, which hands over the word
-// under the pointer with each menu.
-void preparar_contexto_ortografia(WebKitWebContext* contexto);
+// Runs a script in the page the menu belongs to (a chosen suggestion replaces the word).
+using ExecutarScript = std::function<void(const std::string& script)>;
 
-// Installs the filter on the main window's view, once; it stays for the view's life.
-void registar_filtro_menu_contexto(WebKitWebView* vista);
+// Languages of WebKit's own spell checking, which marks the misspelt words: the first
+// installed one is used.
+inline constexpr const char* kIdiomasOrtografia[] = {"pt_PT", "pt_BR", "pt"};
 
-// The filter itself (the view's "context-menu" signal): true when no menu is to open.
-gboolean filtrar_menu_contexto(WebKitWebView* vista, WebKitContextMenu* menu, GdkEvent* evento,
-                               WebKitHitTestResult* alvo, gpointer dados);
+// The context-menu filter, on the main thread before each menu: true when no menu is to open.
+// Changes the menu in place; its failures leave the menu as it stands.
+bool filtrar_menu_contexto(WebKitContextMenu* menu, WebKitHitTestResult* alvo,
+                           const ExecutarScript& executar);
 
 }  // namespace zavel::shell
