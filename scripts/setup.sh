@@ -15,7 +15,10 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation2 colord-data
   python3-reportlab
   ghostscript
-  libenchant-2-dev hunspell-pt-pt
+  libwebkit2gtk-4.1-dev libgtk-3-dev libglib2.0-bin
+  xvfb xauth xdotool openbox xclip python3-xlib imagemagick
+  hunspell-pt-pt libenchant-2-dev
+  iproute2 util-linux
 )
 
 missing=()

@@ -1,14 +1,16 @@
 #pragma once
 
-// Runs one piece of blocking work on a thread of its own and waits for it, so long PDF work
-// never runs on the caller's thread. A failure of the task itself (the thread could not be
-// started, or the work threw) comes back as `prefixo` followed by the runtime's text.
+// Runs one piece of blocking work on the process's blocking pool and waits for it, so long
+// PDF work never runs on the caller's thread. A failure of the task itself (the pool could not
+// take it, or the work threw) comes back as `prefixo` followed by the runtime's text.
 
 #include <exception>
 #include <future>
+#include <memory>
 #include <string>
 #include <utility>
 
+#include "comum/pool_fios.hpp"
 #include "comum/resultado.hpp"
 
 namespace zavel {
@@ -16,7 +18,11 @@ namespace zavel {
 template <class T, class F>
 Resultado<T> executar_bloqueante(F trabalho, const std::string& prefixo) {
   try {
-    auto futuro = std::async(std::launch::async, std::move(trabalho));
+    auto tarefa = std::make_shared<std::packaged_task<Resultado<T>()>>(std::move(trabalho));
+    auto futuro = tarefa->get_future();
+    if (auto posto = POOL_BLOQUEANTE().executar([tarefa] { (*tarefa)(); }); !posto) {
+      return falha(prefixo + posto.erro());
+    }
     return futuro.get();
   } catch (const std::exception& e) {
     return falha(prefixo + e.what());

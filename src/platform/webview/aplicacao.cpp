@@ -1,0 +1,140 @@
+#include "platform/webview/aplicacao.hpp"
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/webview/interno.hpp"
+#include "platform/webview/scripts_pagina.hpp"
+
+namespace zavel::webview {
+namespace {
+
+std::string pasta_utilizador(const char* base, const std::string& identificador) {
+  return (std::filesystem::path(base) / identificador).string();
+}
+
+// Web data is kept as a browser keeps it, per user, under the identifier.
+WebKitWebContext* criar_contexto(const ConfiguracaoAplicacao& configuracao) {
+  const std::string dados = pasta_utilizador(g_get_user_data_dir(), configuracao.identificador);
+  const std::string cache = pasta_utilizador(g_get_user_cache_dir(), configuracao.identificador);
+  WebKitWebsiteDataManager* gestor = webkit_website_data_manager_new(
+      "base-data-directory", dados.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebContext* contexto = webkit_web_context_new_with_website_data_manager(gestor);
+  const std::string cookies = (std::filesystem::path(dados) / "cookies.sqlite").string();
+  webkit_cookie_manager_set_persistent_storage(
+      webkit_website_data_manager_get_cookie_manager(gestor), cookies.c_str(),
+      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  g_object_unref(gestor);
+  return contexto;
+}
+
+gboolean correr_tarefa(gpointer dados) {
+  (*static_cast<std::function<void()>*>(dados))();
+  return G_SOURCE_REMOVE;
+}
+
+void libertar_tarefa(gpointer dados) {
+  delete static_cast<std::function<void()>*>(dados);
+}
+
+}  // namespace
+
+Resultado<void> postar(EstadoAplicacao& app, std::function<void()> tarefa) {
+  if (app.terminado.load()) return falha("o ciclo de eventos terminou");
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, correr_tarefa,
+                             new std::function<void()>(std::move(tarefa)), libertar_tarefa);
+  return {};
+}
+
+const ConfiguracaoAplicacao& Aplicacao::configuracao() const {
+  return estado_->configuracao;
+}
+
+std::optional<Janela> Aplicacao::janela(const std::string& rotulo) const {
+  std::lock_guard<std::mutex> trinco(estado_->mutex_rotulos);
+  if (!estado_->rotulos.contains(rotulo)) return std::nullopt;
+  return Janela(estado_, rotulo);
+}
+
+bool Aplicacao::registar_estado(std::type_index tipo, std::shared_ptr<void> estado) const {
+  std::lock_guard<std::mutex> trinco(estado_->mutex_estados);
+  return estado_->estados.emplace(tipo, std::move(estado)).second;
+}
+
+std::shared_ptr<void> Aplicacao::procurar_estado(std::type_index tipo) const {
+  std::lock_guard<std::mutex> trinco(estado_->mutex_estados);
+  auto it = estado_->estados.find(tipo);
+  return it == estado_->estados.end() ? nullptr : it->second;
+}
+
+Resultado<void> Aplicacao::emitir(std::string_view evento, std::string_view payload_json) const {
+  auto app = estado_;
+  return postar(*app, [app, script = script_entregar_evento(evento, payload_json)] {
+    for (auto& [rotulo, janela] : app->janelas) {
+      if (janela->vista == nullptr) continue;
+      webkit_web_view_evaluate_javascript(janela->vista, script.c_str(), -1, MUNDO_RELE, nullptr,
+                                          nullptr, nullptr, nullptr);
+    }
+  });
+}
+
+Resultado<void> Aplicacao::no_fio_principal(std::function<void()> tarefa) const {
+  return postar(*estado_, std::move(tarefa));
+}
+
+Resultado<void> Aplicacao::executar_tarefa(std::function<void()> tarefa) const {
+  return estado_->tarefas.executar(std::move(tarefa));
+}
+
+std::string Aplicacao::pasta_configuracao() const {
+  return pasta_utilizador(g_get_user_config_dir(), estado_->configuracao.identificador);
+}
+
+std::optional<std::string> Aplicacao::recurso(std::string_view caminho) const {
+  const std::string completo = estado_->configuracao.prefixo_recursos + std::string(caminho);
+  GBytes* bytes = g_resources_lookup_data(completo.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+  if (bytes == nullptr) return std::nullopt;
+  gsize tamanho = 0;
+  const auto* dados = static_cast<const char*>(g_bytes_get_data(bytes, &tamanho));
+  std::string texto(dados, tamanho);
+  g_bytes_unref(bytes);
+  return texto;
+}
+
+Resultado<void> iniciar_gtk() {
+  // Positions, sizes and the page must not be scaled behind our back by a GDK backend other
+  // than X11/Wayland chosen from the environment; GTK picks the display itself.
+  if (!gtk_init_check(nullptr, nullptr)) {
+    return falha("não foi possível abrir o ecrã (display) para a interface gráfica");
+  }
+  return {};
+}
+
+int correr_aplicacao(ConfiguracaoAplicacao configuracao,
+                     std::function<Resultado<void>(const Aplicacao&)> configurar) {
+  auto estado = std::make_shared<EstadoAplicacao>();
+  estado->configuracao = std::move(configuracao);
+  estado->fio_principal = std::this_thread::get_id();
+  estado->contexto = criar_contexto(estado->configuracao);
+  registar_esquema_local(*estado, estado->contexto);
+  Aplicacao aplicacao(estado);
+
+  auto configurado = configurar(aplicacao);
+  if (!configurado) {
+    std::fprintf(stderr, "Erro fatal no arranque da aplicação: %s\n", configurado.erro().c_str());
+    return 101;
+  }
+  // With no window there is nothing to wait for.
+  bool ha_janelas = false;
+  {
+    std::lock_guard<std::mutex> trinco(estado->mutex_rotulos);
+    ha_janelas = !estado->rotulos.empty();
+  }
+  if (ha_janelas) gtk_main();
+  estado->terminado = true;
+  return 0;
+}
+
+}  // namespace zavel::webview

@@ -1,0 +1,114 @@
+#pragma once
+
+// The application: GTK on the main thread with one main loop that ends when the last window
+// is gone, the windows by label, shared state looked up by type, events to every page, the
+// command channel, the embedded assets on our own scheme, dialogs, the system opener, window
+// geometry and the worker pools.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "comum/pool_fios.hpp"
+#include "comum/resultado.hpp"
+#include "platform/webview/comandos.hpp"
+#include "platform/webview/janela.hpp"
+
+namespace zavel::webview {
+
+// The scheme of the embedded pages; their origin is "zavel://localhost".
+inline constexpr std::string_view ESQUEMA_LOCAL = "zavel";
+inline constexpr std::string_view ORIGEM_LOCAL = "zavel://localhost";
+
+// The window-geometry facility: size, position and maximized of the windows not excluded,
+// restored when each is built (without showing it) and written back as they change.
+struct GeometriaJanelas {
+  std::string ficheiro;  // in the configuration folder, e.g. ".window-state.json"
+  std::vector<std::string> excluidas;
+};
+
+struct ConfiguracaoAplicacao {
+  std::string produto;
+  std::string versao;
+  std::string identificador;  // names the per-user folders
+  // GResource path prefix of the embedded assets ("/pt/zavel/web"); a page path is joined.
+  std::string prefixo_recursos;
+  Permissoes permissoes;
+  std::optional<GeometriaJanelas> geometria;
+  TratadorComandos tratador_comandos;
+};
+
+class Aplicacao {
+ public:
+  explicit Aplicacao(std::shared_ptr<EstadoAplicacao> estado) : estado_(std::move(estado)) {}
+
+  const ConfiguracaoAplicacao& configuracao() const;
+
+  // Main thread only. The window is built hidden.
+  Resultado<Janela> construir_janela(OpcoesJanela opcoes) const;
+  Resultado<void> instalar_ganchos(const std::string& rotulo, GanchosJanela ganchos) const;
+  std::optional<Janela> janela(const std::string& rotulo) const;
+
+  // Shared state looked up by type; registering a type twice keeps the first.
+  template <class T>
+  bool gerir(std::shared_ptr<T> estado) const {
+    return registar_estado(std::type_index(typeid(T)), std::move(estado));
+  }
+  template <class T>
+  std::shared_ptr<T> estado() const {
+    return std::static_pointer_cast<T>(procurar_estado(std::type_index(typeid(T))));
+  }
+
+  // Posts to every page of every window without waiting; any thread.
+  Resultado<void> emitir(std::string_view evento, std::string_view payload_json) const;
+
+  // Posts a task to the main thread without waiting; any thread. A task that never runs is
+  // only destroyed.
+  Resultado<void> no_fio_principal(std::function<void()> tarefa) const;
+
+  // The worker pool of task commands.
+  Resultado<void> executar_tarefa(std::function<void()> tarefa) const;
+
+  // Native dialogs; called from a worker thread, they wait until the dialog closes (on the
+  // main thread). None when cancelled.
+  Resultado<std::optional<std::string>> escolher_pasta() const;
+  struct FiltroFicheiros {
+    std::string nome;
+    std::vector<std::string> padroes;  // glob patterns, case-sensitive
+  };
+  Resultado<std::optional<std::string>> escolher_ficheiro(
+      std::vector<FiltroFicheiros> filtros) const;
+
+  // The system opener: a web address or a path with its default program; a folder opens in
+  // the file manager. Any thread.
+  Resultado<void> abrir(const std::string& caminho_ou_endereco) const;
+
+  // The bytes of an embedded asset ("/loading.html"), or none.
+  std::optional<std::string> recurso(std::string_view caminho) const;
+
+  // Per-user folders: $XDG_CONFIG_HOME/<identifier>, $XDG_DATA_HOME/<identifier>, ...
+  std::string pasta_configuracao() const;
+
+  const std::shared_ptr<EstadoAplicacao>& interno() const { return estado_; }
+
+ private:
+  bool registar_estado(std::type_index tipo, std::shared_ptr<void> estado) const;
+  std::shared_ptr<void> procurar_estado(std::type_index tipo) const;
+
+  std::shared_ptr<EstadoAplicacao> estado_;
+};
+
+// Runs the application: `configurar` once on the main thread before the loop (its error is
+// fatal: one line on the standard error stream and exit code 101), then the loop until no
+// window is left (exit code 0). GTK must have been initialised (see iniciar_gtk).
+int correr_aplicacao(ConfiguracaoAplicacao configuracao,
+                     std::function<Resultado<void>(const Aplicacao&)> configurar);
+
+// GTK on this thread, which becomes the main thread; fails when no display can be opened.
+Resultado<void> iniciar_gtk();
+
+}  // namespace zavel::webview

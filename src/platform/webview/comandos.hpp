@@ -1,0 +1,66 @@
+#pragma once
+
+// The command channel as the program sees it: a page's call arrives as one request (name,
+// JSON arguments, calling window, the page's top-level origin) after the permission check,
+// and is answered exactly once through its responder, from any thread.
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "comum/resultado.hpp"
+
+namespace zavel::webview {
+
+using Json = nlohmann::json;
+
+// One-shot answer to the page's promise: success carries a JSON value, failure one message
+// text (the promise's rejection value). Copies share the slot; only the first answer counts.
+class Responder {
+ public:
+  using Entrega = std::function<void(Resultado<Json>)>;
+  explicit Responder(Entrega entrega);
+  void operator()(Resultado<Json> resposta) const;
+  bool respondido() const;
+
+ private:
+  struct Ranhura;
+  std::shared_ptr<Ranhura> ranhura_;
+};
+
+struct PedidoComando {
+  std::string comando;
+  Json argumentos;     // always an object
+  std::string janela;  // the calling window's label
+  std::string origem;  // the top-level page's origin, e.g. "http://localhost:8080"
+  Responder responder;
+};
+
+// The program's single command handler: true when it handled the request (it answers now or
+// later); false leaves the answer to the framework (its not-found error).
+using TratadorComandos = std::function<bool(PedidoComando&)>;
+
+// Which page may call what. Commands of the framework's own default groups (events) need
+// only `pagina_permitida`; every other command must also be in `comandos`.
+struct Permissoes {
+  std::function<bool(std::string_view janela, std::string_view origem)> pagina_permitida;
+  std::set<std::string, std::less<>> comandos;
+};
+
+// The framework's refusal (its not-found text is json::texto_comando_desconhecido).
+std::string texto_comando_recusado(std::string_view comando);
+
+// Framework commands that pages reach through its page scripts.
+inline constexpr std::string_view COMANDO_ESCUTAR = "evento:escutar";            // default group
+inline constexpr std::string_view COMANDO_MENSAGEM = "dialogo:mensagem";         // never granted
+inline constexpr std::string_view COMANDO_CONFIRMAR = "dialogo:confirmar";       // never granted
+inline constexpr std::string_view COMANDO_ABRIR_ENDERECO = "abridor:abrir_url";  // never granted
+
+// The framework's decision for one call, before the program sees it.
+bool comando_autorizado(const Permissoes& permissoes, std::string_view janela,
+                        std::string_view origem, std::string_view comando);
+
+}  // namespace zavel::webview

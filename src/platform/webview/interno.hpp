@@ -1,0 +1,98 @@
+#pragma once
+
+// What the framework keeps behind the handles; main-thread data unless said otherwise.
+
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <typeindex>
+#include <unordered_map>
+
+#include "comum/pool_fios.hpp"
+#include "platform/webview/aplicacao.hpp"
+
+namespace zavel::webview {
+
+struct JanelaNativa {
+  std::string rotulo;
+  GtkWindow* janela = nullptr;  // owned by GTK; null once destroyed
+  WebKitWebView* vista = nullptr;
+  OpcoesJanela opcoes;
+  GanchosJanela ganchos;
+  // The last normal (not maximized) geometry seen, logical pixels, for the geometry file.
+  struct {
+    bool conhecida = false;
+    int x = 0, y = 0, largura = 0, altura = 0;
+    bool maximizada = false;
+  } geometria;
+};
+
+struct EstadoAplicacao : std::enable_shared_from_this<EstadoAplicacao> {
+  ConfiguracaoAplicacao configuracao;
+  std::thread::id fio_principal;
+  WebKitWebContext* contexto = nullptr;
+  std::map<std::string, std::unique_ptr<JanelaNativa>> janelas;  // main thread
+
+  std::mutex mutex_rotulos;
+  std::set<std::string> rotulos;  // windows alive, readable from any thread
+
+  std::mutex mutex_estados;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> estados;
+
+  PoolFios tarefas{std::max(4u, std::thread::hardware_concurrency())};
+  std::atomic<bool> terminado{false};
+
+  bool no_fio_principal() const { return std::this_thread::get_id() == fio_principal; }
+  JanelaNativa* procurar(const std::string& rotulo) {
+    auto it = janelas.find(rotulo);
+    return it == janelas.end() || it->second->janela == nullptr ? nullptr : it->second.get();
+  }
+};
+
+// Posts `tarefa` to the main loop (any thread, no wait).
+Resultado<void> postar(EstadoAplicacao& app, std::function<void()> tarefa);
+
+// Runs `tarefa` on the main thread and waits for its answer (at once when already there).
+template <class T>
+Resultado<T> executar_e_esperar(EstadoAplicacao& app, std::function<Resultado<T>()> tarefa) {
+  if (app.no_fio_principal()) return tarefa();
+  auto promessa = std::make_shared<std::promise<Resultado<T>>>();
+  auto futuro = promessa->get_future();
+  auto posto =
+      postar(app, [promessa, tarefa = std::move(tarefa)] { promessa->set_value(tarefa()); });
+  if (!posto) return posto.erro_como_valor();
+  return futuro.get();
+}
+
+inline Erro janela_inexistente(const std::string& rotulo) {
+  return falha("a janela " + rotulo + " não existe");
+}
+
+// Runs `f(JanelaNativa&)` on the main thread for the window `rotulo` and waits.
+template <class T, class F>
+Resultado<T> com_janela(EstadoAplicacao& app, const std::string& rotulo, F f) {
+  return executar_e_esperar<T>(app, [&app, rotulo, f = std::move(f)]() -> Resultado<T> {
+    JanelaNativa* j = app.procurar(rotulo);
+    if (j == nullptr) return janela_inexistente(rotulo);
+    return f(*j);
+  });
+}
+
+// Building blocks of the window (other files of the framework).
+void ligar_canal_comandos(EstadoAplicacao& app, JanelaNativa& janela,
+                          WebKitUserContentManager* conteudo);
+void registar_esquema_local(EstadoAplicacao& app, WebKitWebContext* contexto);
+void restaurar_geometria(EstadoAplicacao& app, JanelaNativa& janela);
+void acompanhar_geometria(EstadoAplicacao& app, JanelaNativa& janela);
+void guardar_geometria(EstadoAplicacao& app, JanelaNativa& janela);
+void ligar_sinais_janela(EstadoAplicacao& app, JanelaNativa& janela);
+std::string endereco_embutido(std::string_view caminho);
+
+}  // namespace zavel::webview

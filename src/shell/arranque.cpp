@@ -1,0 +1,191 @@
+#include "shell/arranque.hpp"
+
+#include <glib.h>
+#include <gtk/gtk.h>
+#include <pthread.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "platform/ficheiros.hpp"
+#include "shell/alterar_url_destino.hpp"
+#include "shell/configuracao.hpp"
+#include "shell/configuracao_wrapper.hpp"
+#include "shell/despacho.hpp"
+#include "shell/estados.hpp"
+#include "shell/scripts.hpp"
+
+extern "C" void zavel_web_register_resource(void);
+
+namespace zavel::shell {
+namespace {
+
+constexpr char TITULO_ERRO_WEBKIT[] = "zavel — WebKitGTK necessário";
+constexpr char TEXTO_INSTALACAO[] =
+    "O motor web WebKitGTK não está instalado ou não foi detetado.\n\n"
+    "Instale o pacote libwebkit2gtk-4.1-0 com o gestor de pacotes do sistema (por exemplo: sudo "
+    "apt install libwebkit2gtk-4.1-0).\nDepois da instalação, volte a abrir o zavel.\n\n"
+    "Se o zavel foi instalado através de um pacote, reinstale esse pacote com ligação à "
+    "Internet para repor as dependências.";
+
+std::optional<std::string> variavel_utf8(const char* nome) {
+  const char* valor = std::getenv(nome);
+  if (valor == nullptr || !g_utf8_validate(valor, -1, nullptr)) return std::nullopt;
+  return std::string(valor);
+}
+
+// Builds the built-in configuration on a thread with an 8 MiB stack, as the framework
+// expects; the main thread waits for it.
+Resultado<webview::ConfiguracaoAplicacao> construir_configuracao() {
+  struct Trabalho {
+    webview::ConfiguracaoAplicacao configuracao;
+    bool falhou = false;
+  } trabalho;
+  pthread_attr_t atributos;
+  pthread_attr_init(&atributos);
+  pthread_attr_setstacksize(&atributos, 8u << 20);
+  pthread_t fio;
+  auto corpo = [](void* dados) -> void* {
+    auto* t = static_cast<Trabalho*>(dados);
+    try {
+      t->configuracao = configuracao_embutida();
+    } catch (...) {
+      t->falhou = true;
+    }
+    return nullptr;
+  };
+  const int erro = pthread_create(&fio, &atributos, corpo, &trabalho);
+  pthread_attr_destroy(&atributos);
+  if (erro != 0) return falha(std::strerror(erro));
+  pthread_join(fio, nullptr);
+  if (trabalho.falhou) std::exit(101);
+  return std::move(trabalho.configuracao);
+}
+
+// Until the screens of the two windows are built: the loading window shows when its page has
+// loaded, and the main window replaces it once its own page has loaded.
+void ligar_apresentacao_simples(webview::OpcoesJanela& carregamento,
+                                webview::OpcoesJanela& principal, const webview::Aplicacao& app) {
+  carregamento.ao_carregar = [](const webview::Janela& janela,
+                                const webview::EventoCarregamento& e) {
+    if (e.fase == webview::FaseCarregamento::terminado) (void)janela.mostrar();
+  };
+  principal.ao_carregar = [app](const webview::Janela& janela,
+                                const webview::EventoCarregamento& e) {
+    if (e.fase != webview::FaseCarregamento::terminado) return;
+    (void)janela.mostrar();
+    (void)janela.focar();
+    if (auto ecra = app.janela("loading")) (void)ecra->fechar();
+  };
+}
+
+}  // namespace
+
+Resultado<void> verificar_webkit() {
+  for (const char* programa : {"WebKitWebProcess", "WebKitNetworkProcess"}) {
+    const std::string caminho = std::string(ZAVEL_PASTA_WEBKIT) + "/" + programa;
+    struct stat info {};
+    if (::stat(caminho.c_str(), &info) == 0) continue;
+    if (errno == ENOENT || errno == ENOTDIR) return falha(TEXTO_INSTALACAO);
+    return falha("Não foi possível verificar o WebKitGTK (erro " + std::to_string(errno) + ").");
+  }
+  return {};
+}
+
+void mostrar_erro_webkit(const std::string& mensagem) {
+  GtkWidget* caixa = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                            GTK_BUTTONS_OK, "%s", mensagem.c_str());
+  gtk_window_set_title(GTK_WINDOW(caixa), TITULO_ERRO_WEBKIT);
+  gtk_dialog_run(GTK_DIALOG(caixa));
+  gtk_widget_destroy(caixa);
+}
+
+Resultado<Endereco> resolver_endereco_inicial(const std::optional<std::string>& ambiente,
+                                              const std::filesystem::path& pasta) {
+  auto endereco = validar_url_destino(ambiente.value_or(std::string(URL_DESTINO_PREDEFINIDO)));
+  if (!endereco) return endereco;
+  const auto caminho = pasta / NOME_CONFIGURACAO_WRAPPER;
+  struct stat info {};
+  if (::stat(caminho.c_str(), &info) != 0) return endereco;
+  auto texto = platform::ler_ficheiro_inteiro(caminho);
+  if (!texto) return texto.erro_como_valor();
+  auto configuracao = ler_configuracao_wrapper(*texto);
+  if (!configuracao) return configuracao.erro_como_valor();
+  return validar_url_destino(configuracao->url_destino);
+}
+
+Resultado<void> configurar_aplicacao(const webview::Aplicacao& app) {
+  const std::string wrapper = script_wrapper();
+  auto pasta = pasta_configuracao_programa();
+  if (!pasta) return pasta.erro_como_valor();
+  auto inicio = resolver_endereco_inicial(variavel_utf8("PELUN_START_URL"), *pasta);
+  if (!inicio) return inicio.erro_como_valor();
+
+  app.gerir(std::make_shared<DominioAutorizado>(inicio->host));
+  app.gerir(std::make_shared<EstadoPedidoFecho>());
+  auto flags = std::make_shared<FlagsArranque>();
+  app.gerir(std::make_shared<EstadoArranque>());
+  app.gerir(flags);
+  const std::string versao = script_versao(VERSAO_APLICACAO);
+
+  webview::OpcoesJanela carregamento;
+  carregamento.rotulo = "loading";
+  carregamento.conteudo = webview::ConteudoJanela::embutido;
+  carregamento.endereco = "/loading.html";
+  carregamento.titulo = "zavel";
+  carregamento.largura = 400;
+  carregamento.altura = 280;
+  carregamento.redimensionavel = false;
+  carregamento.moldura = false;
+  carregamento.sempre_no_topo = true;
+  carregamento.centrada = true;
+  carregamento.script_pagina = versao;
+
+  webview::OpcoesJanela principal;
+  principal.rotulo = "main";
+  principal.conteudo = webview::ConteudoJanela::externo;
+  principal.endereco = inicio->texto;
+  principal.titulo = "zavel";
+  principal.largura = 1280;
+  principal.altura = 800;
+  principal.arrastar_ficheiros = false;
+  principal.script_pagina = versao + "\n" + wrapper;
+  ligar_apresentacao_simples(carregamento, principal, app);
+
+  if (auto j = app.construir_janela(std::move(carregamento)); !j) return j.erro_como_valor();
+  if (auto j = app.construir_janela(std::move(principal)); !j) return j.erro_como_valor();
+  return {};
+}
+
+int executar_aplicacao() {
+  if (auto gtk = webview::iniciar_gtk(); !gtk) {
+    std::fprintf(stderr, "zavel: %s\n", gtk.erro().c_str());
+    return 1;
+  }
+  if (auto webkit = verificar_webkit(); !webkit) {
+    mostrar_erro_webkit(webkit.erro());
+    return 1;
+  }
+  zavel_web_register_resource();
+  auto configuracao = construir_configuracao();
+  if (!configuracao) {
+    std::fprintf(stderr, "zavel: %s\n", configuracao.erro().c_str());
+    return 101;
+  }
+  webview::ConfiguracaoAplicacao c = std::move(configuracao).valor();
+  // The handler needs the application it belongs to, which exists only inside the run.
+  auto aplicacao = std::make_shared<std::optional<webview::Aplicacao>>();
+  c.tratador_comandos = [aplicacao](webview::PedidoComando& pedido) {
+    return aplicacao->has_value() && despachar_comando(**aplicacao, pedido);
+  };
+  return webview::correr_aplicacao(std::move(c), [aplicacao](const webview::Aplicacao& app) {
+    aplicacao->emplace(app);
+    return configurar_aplicacao(app);
+  });
+}
+
+}  // namespace zavel::shell

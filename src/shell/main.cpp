@@ -1,0 +1,5 @@
+#include "shell/arranque.hpp"
+
+int main() {
+  return zavel::shell::executar_aplicacao();
+}
