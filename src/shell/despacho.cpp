@@ -2,7 +2,9 @@
 
 #include "json/argumentos.hpp"
 #include "shell/alterar_url_destino.hpp"
+#include "shell/comando_imprimir.hpp"
 #include "shell/estados.hpp"
+#include "shell/imprimir_pdf.hpp"
 
 namespace zavel::shell {
 
@@ -15,6 +17,10 @@ bool despachar_comando(const webview::Aplicacao& app, webview::PedidoComando& pe
     }
     auto dominio = app.estado<DominioAutorizado>();
     pedido.responder(alterar_url_destino(app, *dominio, *url));
+    return true;
+  }
+  if (pedido.comando == kComandoImprimirParaPdf) {
+    executar_imprimir_para_pdf(app, pedido);
     return true;
   }
   return false;

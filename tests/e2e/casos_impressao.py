@@ -14,10 +14,11 @@ LARANJA = (0xFF, 0x80, 0x00)
 BRANCO = (0xFF, 0xFF, 0xFF)
 
 
-def imprimir(ctx, pedidos, espera=0, relatorio="impressao"):
+def imprimir(ctx, pedidos, espera=0, sequencial=False, relatorio="impressao"):
     """Starts the program on the printing page; returns the process."""
     q = urllib.parse.urlencode({"relatorio": relatorio, "espera": espera,
-                                "pedidos": json.dumps(pedidos)})
+                                "pedidos": json.dumps(pedidos),
+                                "sequencial": "1" if sequencial else ""})
     return ctx.iniciar(endereco=ctx.pagina(f"/impressao.html?{q}"))
 
 
@@ -38,7 +39,7 @@ def tamanho_pagina(pdf):
 def caixa_da_palavra(pdf, palavra):
     saida = subprocess.run(["pdftotext", "-bbox", str(pdf), "-"], capture_output=True,
                            text=True).stdout
-    m = re.search(r'<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>' + palavra + "</word>", saida)
+    m = re.search(r'<word xMin="(-?[\d.]+)" yMin="(-?[\d.]+)"[^>]*>' + palavra + "</word>", saida)
     verificar(m is not None, f"no {palavra} in {saida[:600]}")
     return float(m.group(1)), float(m.group(2))
 
@@ -80,9 +81,9 @@ def paginas_margens_e_fundos_de_impressoes_simultaneas(ctx):
 
     # No margins: the text starts at the page's corner; 20 mm = 56.69 pt.
     x, y = caixa_da_palavra(a4, "MARCA")
-    verificar(x < 3 and y < 6, f"A4 word at {x}, {y}")
+    verificar(abs(x) < 3 and abs(y) < 6, f"A4 word at {x}, {y}")
     x, y = caixa_da_palavra(margens, "MARCA")
-    verificar(abs(x - 56.69) < 2 and 56 <= y < 62, f"margin word at {x}, {y}")
+    verificar(abs(x - 56.69) < 2 and abs(y - 56.69) < 4, f"margin word at {x}, {y}")
 
     # Backgrounds printed unless asked not to, also while another print runs beside.
     verificar(perto(cor_no_centro(a4), LARANJA, 8), f"A4 centre {cor_no_centro(a4)}")
@@ -100,7 +101,7 @@ def impressao_falhada_deixa_o_destino(ctx):
     pasta.mkdir()
     p = imprimir(ctx, [{"caminho": str(destino)}, {"caminho": str(pasta)},
                        {"caminho": str(ctx.tmp / "x.pdf"), "opcoes": {"margensMm": 105}},
-                       {"caminho": "   "}], espera=3000)
+                       {"caminho": "   "}], espera=3000, sequencial=True)
     # The first print of the process takes the counter's first value.
     ocupado = ctx.tmp / f"doc.pdf.{p.popen.pid}.1.tmp.pdf"
     ocupado.write_bytes(b"de outro processo")
