@@ -89,12 +89,16 @@ def palavra_adicionada_ao_dicionario_do_utilizador(ctx):
     janela, pronto = abrir_pagina(ctx, "Palavra qxzwkj aqui", "qxzwkj")
     menu_na_palavra(ctx, janela, pronto)
     xdotool(ctx, "key", "Down", "Return")
+    # WebKit's own checker creates the file empty when it starts: wait for the word.
     dicionario = ctx.config / "enchant" / "pt_PT.dic"
+
+    def palavras():
+        return dicionario.read_text("utf-8").split() if dicionario.exists() else None
+
     fim = time.monotonic() + 10
-    while time.monotonic() < fim and not dicionario.exists():
+    while time.monotonic() < fim and "qxzwkj" not in (palavras() or []):
         time.sleep(0.2)
-    verificar(dicionario.exists() and "qxzwkj" in dicionario.read_text("utf-8").split(),
-              f"personal dictionary: {dicionario.read_text('utf-8') if dicionario.exists() else None}")
+    verificar("qxzwkj" in (palavras() or []), f"personal dictionary: {palavras()}")
 
 
 @caso
