@@ -1,32 +1,33 @@
 """The context menu: none outside editable fields; on a misspelt Portuguese word, the
-suggestions (a click replaces the word) and "Adicionar ao dicionário"."""
+suggestions (a click replaces the word), "Adicionar ao dicionário" and the typing settings."""
 
 import os
+import re
 import subprocess
 import time
 import urllib.parse
 
-from Xlib import X, display as xdisplay
-
 from apoio import caso, verificar
 
 
-def xdotool(ctx, *args):
-    return subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
+def x11(ctx, *args):
+    return subprocess.run(list(map(str, args)), capture_output=True, text=True,
                           env={"DISPLAY": ctx.display, "PATH": os.environ["PATH"]}).stdout
+
+
+def xdotool(ctx, *args):
+    return x11(ctx, "xdotool", *args)
 
 
 def janela_principal(ctx, processo):
     """The program's largest visible window."""
-    fim = time.monotonic() + 20
+    fim = time.monotonic() + 60
     while time.monotonic() < fim:
-        ids = xdotool(ctx, "search", "--onlyvisible", "--pid", processo.popen.pid).split()
         tamanhos = []
-        for wid in ids:
-            geo = xdotool(ctx, "getwindowgeometry", wid)
-            if "Geometry:" in geo:
-                l, a = geo.split("Geometry:")[1].split()[0].split("x")
-                tamanhos.append((int(l) * int(a), wid))
+        for wid in xdotool(ctx, "search", "--onlyvisible", "--pid", processo.popen.pid).split():
+            geo = re.search(r"Geometry: (\d+)x(\d+)", xdotool(ctx, "getwindowgeometry", wid))
+            if geo:
+                tamanhos.append((int(geo.group(1)) * int(geo.group(2)), wid))
         if tamanhos:
             return max(tamanhos)[1]
         time.sleep(0.2)
@@ -34,24 +35,34 @@ def janela_principal(ctx, processo):
 
 
 def menus_abertos(ctx):
-    """Mapped pop-up windows (GTK's menus are override-redirect windows)."""
-    d = xdisplay.Display(ctx.display)
-    try:
-        n = 0
-        for j in d.screen().root.query_tree().children:
-            a = j.get_attributes()
-            if a.override_redirect and a.map_state == X.IsViewable:
-                g = j.get_geometry()
-                n += g.width > 20 and g.height > 20
-        return n
-    finally:
-        d.close()
+    """Mapped pop-up windows (GTK's menus are override-redirect windows), asked through
+    libX11's own tools, which reach the display the way the program does. Only windows of a
+    menu's size are looked at closely, to keep the display's connections few."""
+    n = 0
+    filhas = x11(ctx, "xwininfo", "-root", "-children")
+    for janela, largura, altura in re.findall(r"^\s+(0x[0-9a-f]+) .*?\s(\d+)x(\d+)[+-]",
+                                              filhas, re.M):
+        if not (20 < int(largura) < 1000 and 20 < int(altura) < 1000):
+            continue
+        info = x11(ctx, "xwininfo", "-id", janela, "-stats")
+        n += "Map State: IsViewable" in info and "Override Redirect State: yes" in info
+    return n
+
+
+def esperar_menus(ctx, segundos=25):
+    fim = time.monotonic() + segundos
+    while time.monotonic() < fim:
+        n = menus_abertos(ctx)
+        if n:
+            return n
+        time.sleep(0.5)
+    return 0
 
 
 def abrir_pagina(ctx, texto, palavra):
     q = urllib.parse.urlencode({"relatorio": "menu", "texto": texto, "palavra": palavra})
     p = ctx.iniciar(endereco=ctx.pagina(f"/menu_contexto.html?{q}"))
-    pronto = ctx.relatorio("menu-pronto")
+    pronto = ctx.relatorio("menu-pronto", 60)
     verificar(pronto is not None, "page not ready")
     janela = janela_principal(ctx, p)
     time.sleep(1.5)  # WebKit marks misspelt words once the page has painted
@@ -59,6 +70,10 @@ def abrir_pagina(ctx, texto, palavra):
 
 
 def clicar(ctx, janela, x, y, botao):
+    # Moving from elsewhere first: a window that appeared under a still pointer has had no
+    # motion event yet.
+    xdotool(ctx, "mousemove", "--window", janela, x + 7, y + 3)
+    time.sleep(0.1)
     xdotool(ctx, "mousemove", "--window", janela, x, y)
     time.sleep(0.2)
     xdotool(ctx, "click", botao)
@@ -68,7 +83,9 @@ def clicar(ctx, janela, x, y, botao):
 def menu_na_palavra(ctx, janela, pronto):
     clicar(ctx, janela, pronto["x"], pronto["y"], 1)  # caret in the word
     clicar(ctx, janela, pronto["x"], pronto["y"], 3)
-    verificar(menus_abertos(ctx) == 1, "no menu on the misspelt word")
+    n = esperar_menus(ctx)
+    verificar(n == 1, f"{n} menus open on the misspelt word")
+    time.sleep(0.5)  # the menu takes keys once it has grabbed the keyboard
 
 
 @caso
@@ -76,6 +93,7 @@ def sugestao_escolhida_substitui_a_palavra(ctx):
     janela, pronto = abrir_pagina(ctx, "Escrevo coracao aqui", "coracao")
     # Plain text: no menu at all.
     clicar(ctx, janela, pronto["simplesX"], pronto["simplesY"], 3)
+    time.sleep(1.5)
     verificar(menus_abertos(ctx) == 0, "a menu opened on plain text")
     menu_na_palavra(ctx, janela, pronto)
     xdotool(ctx, "key", "Down", "Return")  # the first suggestion
