@@ -28,6 +28,13 @@ bool especial(std::string_view esquema) {
          esquema == "ftp" || esquema == "file";
 }
 
+int porta_predefinida(std::string_view esquema) {
+  if (esquema == "http" || esquema == "ws") return 80;
+  if (esquema == "https" || esquema == "wss") return 443;
+  if (esquema == "ftp") return 21;
+  return -1;
+}
+
 // WHATWG's first steps: leading and trailing C0 controls and spaces go, tabs and line breaks
 // anywhere go.
 std::string limpar(std::string_view texto) {
@@ -240,7 +247,10 @@ Resultado<Endereco> analisar_endereco(std::string_view entrada) {
       t += "@";
     }
     t += endereco.host;
-    if (porta_uri != -1) t += ":" + std::to_string(porta_uri);
+    // GLib fills in the scheme's default port; WHATWG leaves it out.
+    if (porta_uri != -1 && porta_uri != porta_predefinida(esquema)) {
+      t += ":" + std::to_string(porta_uri);
+    }
   }
   std::string p = caminho_uri != nullptr ? caminho_uri : "";
   if (especial(esquema) && p.empty()) p = "/";

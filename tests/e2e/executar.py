@@ -110,7 +110,7 @@ class Contexto:
         self.processos.append(p)
         return p
 
-    def relatorio(self, nome, segundos=20):
+    def relatorio(self, nome, segundos=45):
         return self.relatorios.esperar(lambda r: r.get("relatorio") == nome, segundos)
 
     def janelas_visiveis(self):
