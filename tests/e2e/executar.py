@@ -132,7 +132,10 @@ class Contexto:
 def iniciar_xvfb():
     leitura, escrita = os.pipe()
     xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(escrita), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(escrita), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+         # Without it the server resets whenever its last client goes, between two cases,
+         # and a program starting then cannot open the display.
+         "-noreset"],
         pass_fds=(escrita,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(escrita)
     numero = b""
