@@ -21,13 +21,26 @@ grep -qE '\./usr/share/applications/.+\.desktop$' <<<"$conteudo" ||
 
 [[ $(dpkg-deb -f "$deb" Package) == zavel ]] || { echo "pacote: nome errado"; exit 1; }
 [[ $(dpkg-deb -f "$deb" Version) == 1.0.3 ]] || { echo "pacote: versão errada"; exit 1; }
+dpkg-deb -x "$deb" "$saida/raiz"
+
+# Every library that a program or module in the package needs comes from a declared package.
 depende=$(dpkg-deb -f "$deb" Depends)
-for biblioteca in libwebkit2gtk-4.1-0 libgtk-3-0 libenchant-2-2 libqpdf libharfbuzz \
-                  libfontconfig1 libssl3 libstdc++6; do
+for biblioteca in libwebkit2gtk-4.1-0 libgtk-3-0 libenchant-2-2; do
   grep -q "$biblioteca" <<<"$depende" || { echo "pacote: não declara $biblioteca"; exit 1; }
 done
+declarados=$(tr ',|' '\n\n' <<<"$depende" | awk '{print $1}')
+bibliotecas=$(ldconfig -p)
+while read -r elf; do
+  for nome in $(objdump -p "$elf" | awk '/NEEDED/ {print $2}'); do
+    caminho=$(awk -v n="$nome" '$1 == n && /x86-64/ {print $NF; exit}' <<<"$bibliotecas")
+    [[ -n $caminho ]] || { echo "pacote: $nome não encontrada"; exit 1; }
+    dono=$(dpkg -S "$(readlink -f "$caminho")" 2>/dev/null || dpkg -S "$caminho")
+    dono=${dono%%:*}
+    grep -qxF "$dono" <<<"$declarados" ||
+      { echo "pacote: $(basename "$elf") precisa de $nome ($dono), que não está declarado"; exit 1; }
+  done
+done < <(find "$saida/raiz" -type f \( -name zavel -o -name '*.so' \))
 
-dpkg-deb -x "$deb" "$saida/raiz"
 set +e
 erros=$(env -u DISPLAY -u WAYLAND_DISPLAY "$saida/raiz/usr/bin/zavel" 2>&1 >/dev/null)
 codigo=$?
