@@ -19,7 +19,7 @@ PACKAGES=(
   ghostscript
   nodejs
   libwebkit2gtk-4.1-dev libgtk-3-dev libglib2.0-bin
-  xvfb xauth xdotool openbox xclip python3-xlib imagemagick
+  xvfb xauth xdotool openbox xclip python3-xlib imagemagick x11-utils
   hunspell-pt-pt libenchant-2-dev
   iproute2 util-linux
 )

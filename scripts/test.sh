@@ -11,5 +11,7 @@ for preset in default sanitizers tsan; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+# The Debian package, checked with dpkg-deb.
+./scripts/pacote.sh build/default
 # libFuzzer targets on their seed corpora, a bounded time each (15 seconds per target).
 ./scripts/fuzz.sh 15

@@ -81,6 +81,28 @@ Resultado<std::string> ler_ficheiro_inteiro(const std::filesystem::path& caminho
   return conteudo;
 }
 
+Resultado<FicheiroAberto> abrir_ficheiro_existente(const std::filesystem::path& caminho) {
+  FicheiroAberto ficheiro(::open(caminho.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
+  if (ficheiro.descritor() < 0) return erro_do_sistema(errno);
+  return ficheiro;
+}
+
+Resultado<std::string> ler_ate(const FicheiroAberto& ficheiro, std::size_t quantos) {
+  std::string lidos(quantos, '\0');
+  std::size_t total = 0;
+  while (total < quantos) {
+    const ssize_t n = ::read(ficheiro.descritor(), lidos.data() + total, quantos - total);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return erro_do_sistema(errno);
+    }
+    total += static_cast<std::size_t>(n);
+  }
+  lidos.resize(total);
+  return lidos;
+}
+
 Resultado<FicheiroAberto> criar_ficheiro_exclusivo(const std::filesystem::path& caminho) {
   if (auto valido = caminho_utilizavel(caminho); !valido) return valido.erro_como_valor();
   if (int e = falha_injetada(OperacaoFicheiro::criar)) return erro_do_sistema(e);

@@ -44,6 +44,12 @@ Resultado<FicheiroAberto> criar_ficheiro_exclusivo(const std::filesystem::path& 
 // A file opened for writing, created when absent and emptied when present.
 Resultado<FicheiroAberto> abrir_ficheiro_para_escrita(const std::filesystem::path& caminho);
 
+// An existing file opened for reading and writing (O_NONBLOCK: a FIFO never waits).
+Resultado<FicheiroAberto> abrir_ficheiro_existente(const std::filesystem::path& caminho);
+
+// Up to `quantos` bytes from the current position; fewer only at the end of the file.
+Resultado<std::string> ler_ate(const FicheiroAberto& ficheiro, std::size_t quantos);
+
 // Writes every byte, going on after short writes and interruptions.
 Resultado<void> escrever_tudo(const FicheiroAberto& ficheiro, std::string_view bytes);
 

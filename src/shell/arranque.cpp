@@ -18,6 +18,7 @@
 #include "shell/despacho.hpp"
 #include "shell/estados.hpp"
 #include "shell/ligacao_ecras.hpp"
+#include "shell/registo_menu_contexto.hpp"
 #include "shell/scripts.hpp"
 #include "shell/servicos_comandos.hpp"
 
@@ -144,6 +145,7 @@ Resultado<void> configurar_aplicacao(const webview::Aplicacao& app) {
 
   if (auto j = app.construir_janela(std::move(carregamento)); !j) return j.erro_como_valor();
   if (auto j = app.construir_janela(std::move(principal)); !j) return j.erro_como_valor();
+  registar_filtro_menu_contexto(app);
   return instalar_ganchos_principal(app);
 }
 
@@ -163,6 +165,7 @@ int executar_aplicacao() {
     return 101;
   }
   webview::ConfiguracaoAplicacao c = std::move(configuracao).valor();
+  configurar_ortografia(c);
   // The handler needs the application it belongs to, which exists only inside the run.
   auto aplicacao = std::make_shared<std::optional<webview::Aplicacao>>();
   c.tratador_comandos = [aplicacao](webview::PedidoComando& pedido) {

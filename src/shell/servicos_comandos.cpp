@@ -5,6 +5,7 @@
 #include "pdf_export/exportar_manifesto.hpp"
 #include "platform/pastas_sistema.hpp"
 #include "shell/alterar_url_destino.hpp"
+#include "shell/comando_imprimir.hpp"
 #include "shell/comandos_ecras.hpp"
 #include "shell/emissor_eventos.hpp"
 #include "shell/estados.hpp"
@@ -12,9 +13,18 @@
 namespace zavel::shell {
 
 ComandosJanela comandos_janela_programa(const webview::Aplicacao& app) {
-  // Still answering "indisponível": imprimir_para_pdf (printing), set here when its body exists.
   ComandosJanela c = comandos_janela_indisponiveis();
   ligar_comandos_ecras(app, c);
+  // Only the window main may call commands, so its view is the one printed.
+  c.imprimir_para_pdf = [iniciar = iniciar_impressao_na_janela(app, "main")](
+                            const std::string& caminho,
+                            const json::Json* opcoes) -> Resultado<void> {
+    json::Json argumentos = {{"caminho", caminho}};
+    if (opcoes != nullptr) argumentos["opcoes"] = *opcoes;
+    auto r = comando_imprimir_para_pdf(argumentos, iniciar);
+    if (!r) return r.erro_como_valor();
+    return {};
+  };
   c.alterar_url_destino = [app](const std::string& url) -> Resultado<void> {
     auto r = alterar_url_destino(app, *app.estado<DominioAutorizado>(), url);
     if (!r) return r.erro_como_valor();

@@ -27,6 +27,17 @@ WebKitWebContext* criar_contexto(const ConfiguracaoAplicacao& configuracao) {
       webkit_website_data_manager_get_cookie_manager(gestor), cookies.c_str(),
       WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   g_object_unref(gestor);
+  if (!configuracao.idiomas_ortografia.empty()) {
+    std::vector<const char*> idiomas;
+    for (const auto& idioma : configuracao.idiomas_ortografia) idiomas.push_back(idioma.c_str());
+    idiomas.push_back(nullptr);
+    webkit_web_context_set_spell_checking_enabled(contexto, TRUE);
+    webkit_web_context_set_spell_checking_languages(contexto, idiomas.data());
+  }
+  if (!configuracao.pasta_extensoes_web.empty()) {
+    webkit_web_context_set_web_extensions_directory(contexto,
+                                                    configuracao.pasta_extensoes_web.c_str());
+  }
   return contexto;
 }
 

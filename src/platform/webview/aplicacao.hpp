@@ -40,6 +40,11 @@ struct ConfiguracaoAplicacao {
   Permissoes permissoes;
   std::optional<GeometriaJanelas> geometria;
   TratadorComandos tratador_comandos;
+  // WebKit's own spell checking, in the first installed of these languages ("pt_PT"); none:
+  // off.
+  std::vector<std::string> idiomas_ortografia;
+  // The folder of the program's web-process extensions; empty: none.
+  std::string pasta_extensoes_web;
 };
 
 class Aplicacao {
