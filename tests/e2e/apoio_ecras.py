@@ -20,6 +20,12 @@ def ecra(ctx):
     return e
 
 
+def janela_principal_revelada(ctx, segundos=60):
+    """The main window's X id once the loading window has gone, or None: a case that clicks or
+    types before then would reach the loading window."""
+    return ecra(ctx).principal_revelada(segundos)
+
+
 class _Fecho:
     """Closes the X connection with the case (the runner ends every process it holds)."""
 

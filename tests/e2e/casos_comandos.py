@@ -8,6 +8,7 @@ import urllib.parse
 from pathlib import Path
 
 from apoio import caso, verificar
+from apoio_ecras import janela_principal_revelada
 
 TEXTO_NOME_TEMPORARIO = "O nome do ficheiro temporário não pode conter um caminho"
 MEMBROS = ["aoPedirFecho", "fecharJanela", "escolherPasta", "escolherFicheiro",
@@ -244,22 +245,13 @@ def esperar_estado(ctx, condicao, segundos=30):
 @caso
 def gesto_de_administracao_e_editor_do_endereco(ctx):
     inicio = ctx.pagina("/gesto.html")
-    p = ctx.iniciar(endereco=inicio)
+    ctx.iniciar(endereco=inicio)
     verificar(esperar_estado(ctx, lambda r: True, segundos=60) is not None,
               "the page never reported")
-    # The main window, once the loading window is gone and it is the program's only one.
-    janela = None
-    limite = time.monotonic() + 60
-    while janela is None and time.monotonic() < limite:
-        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(p.popen.pid)],
-                           env={"DISPLAY": ctx.display, "PATH": os.environ["PATH"]},
-                           capture_output=True, text=True)
-        janelas = r.stdout.split()
-        janela = janelas[0] if len(janelas) == 1 else None
-        time.sleep(0.3)
+    janela = janela_principal_revelada(ctx)
     verificar(janela is not None, "no main window")
-    xdotool(ctx, "windowfocus", "--sync", janela)
-    xdotool(ctx, "mousemove", "--window", janela, "200", "200")
+    xdotool(ctx, "windowfocus", "--sync", str(janela))
+    xdotool(ctx, "mousemove", "--window", str(janela), "200", "200")
     xdotool(ctx, "click", "3")
     xdotool(ctx, "key", "Escape")
     for _ in range(9):

@@ -8,6 +8,7 @@ import time
 import urllib.parse
 
 from apoio import caso, verificar
+from apoio_ecras import janela_principal_revelada
 
 
 def x11(ctx, *args):
@@ -17,21 +18,6 @@ def x11(ctx, *args):
 
 def xdotool(ctx, *args):
     return x11(ctx, "xdotool", *args)
-
-
-def janela_principal(ctx, processo):
-    """The program's largest visible window."""
-    fim = time.monotonic() + 60
-    while time.monotonic() < fim:
-        tamanhos = []
-        for wid in xdotool(ctx, "search", "--onlyvisible", "--pid", processo.popen.pid).split():
-            geo = re.search(r"Geometry: (\d+)x(\d+)", xdotool(ctx, "getwindowgeometry", wid))
-            if geo:
-                tamanhos.append((int(geo.group(1)) * int(geo.group(2)), wid))
-        if tamanhos:
-            return max(tamanhos)[1]
-        time.sleep(0.2)
-    verificar(False, "no visible window")
 
 
 def menus_abertos(ctx):
@@ -64,7 +50,8 @@ def abrir_pagina(ctx, texto, palavra):
     p = ctx.iniciar(endereco=ctx.pagina(f"/menu_contexto.html?{q}"))
     pronto = ctx.relatorio("menu-pronto", 60)
     verificar(pronto is not None, "page not ready")
-    janela = janela_principal(ctx, p)
+    janela = janela_principal_revelada(ctx)
+    verificar(janela is not None, "the main window was never revealed")
     time.sleep(1.5)  # WebKit marks misspelt words once the page has painted
     return janela, pronto
 

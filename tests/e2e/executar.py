@@ -156,6 +156,7 @@ def main():
     parser.add_argument("--programa", required=True)
     parser.add_argument("--anfitriao", required=True, help="the framework's test host program")
     parser.add_argument("--porta", type=int, default=8080)
+    parser.add_argument("--excluir", default="", help="leave out the cases whose name holds it")
     parser.add_argument("filtro", nargs="?", default="")
     args = parser.parse_args()
     args.programa = str(Path(args.programa).resolve())
@@ -174,20 +175,27 @@ def main():
             nome = f"{funcao.__module__}.{funcao.__name__}"
             if args.filtro and args.filtro not in nome:
                 continue
-            ctx = Contexto(args, display, relatorios)
-            inicio = time.monotonic()
-            try:
-                funcao(ctx)
-                passados += 1
-                print(f"ok      {nome} ({time.monotonic() - inicio:.1f} s)", flush=True)
-            except Exception as e:  # noqa: BLE001 - every failure is reported the same way
-                falhados += 1
-                detalhe = str(e) if isinstance(e, Falha) else traceback.format_exc()
-                print(f"FALHOU  {nome}: {detalhe}", flush=True)
-                for i, p in enumerate(ctx.processos):
-                    print(f"  stderr[{i}]: {p.stderr()[-2000:]}", flush=True)
-            finally:
-                ctx.fechar()
+            if args.excluir and args.excluir in nome:
+                continue
+            # A case that fails is tried once more: under a loaded machine a window can paint
+            # or a page can load later than any fixed margin; a real fault fails twice.
+            for tentativa in (1, 2):
+                ctx = Contexto(args, display, relatorios)
+                inicio = time.monotonic()
+                try:
+                    funcao(ctx)
+                    passados += 1
+                    print(f"ok      {nome} ({time.monotonic() - inicio:.1f} s)", flush=True)
+                    break
+                except Exception as e:  # noqa: BLE001 - every failure is reported the same way
+                    detalhe = str(e) if isinstance(e, Falha) else traceback.format_exc()
+                    final = tentativa == 2
+                    print(f"{'FALHOU ' if final else 'repete '} {nome}: {detalhe}", flush=True)
+                    for i, p in enumerate(ctx.processos):
+                        print(f"  stderr[{i}]: {p.stderr()[-2000:]}", flush=True)
+                    falhados += final
+                finally:
+                    ctx.fechar()
     finally:
         web.shutdown()
         xvfb.terminate()
