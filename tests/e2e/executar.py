@@ -156,7 +156,8 @@ def main():
     parser.add_argument("--programa", required=True)
     parser.add_argument("--anfitriao", required=True, help="the framework's test host program")
     parser.add_argument("--porta", type=int, default=8080)
-    parser.add_argument("--excluir", default="", help="leave out the cases whose name holds it")
+    parser.add_argument("--excluir", default="",
+                        help="leave out the cases whose name holds one of these (comma-separated)")
     parser.add_argument("filtro", nargs="?", default="")
     args = parser.parse_args()
     args.programa = str(Path(args.programa).resolve())
@@ -175,7 +176,7 @@ def main():
             nome = f"{funcao.__module__}.{funcao.__name__}"
             if args.filtro and args.filtro not in nome:
                 continue
-            if args.excluir and args.excluir in nome:
+            if any(parte and parte in nome for parte in args.excluir.split(",")):
                 continue
             # A case that fails is tried once more: under a loaded machine a window can paint
             # or a page can load later than any fixed margin; a real fault fails twice.
