@@ -11,8 +11,8 @@
 #include "comum/base64.hpp"
 #include "medicao.hpp"
 #include "pdf/analise_pdf.hpp"
-#include "pdf/documento_pdf.hpp"
-#include "pdf/gravar_pdf.hpp"
+#include "pdf/base/documento_pdf.hpp"
+#include "pdf/base/gravar_pdf.hpp"
 #include "pdf/pdfa.hpp"
 
 using namespace zavel;

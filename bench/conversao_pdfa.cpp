@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "medicao.hpp"
-#include "pdf/qpdf.hpp"
+#include "pdf/base/qpdf.hpp"
 
 extern char** environ;
 

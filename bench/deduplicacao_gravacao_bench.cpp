@@ -21,7 +21,7 @@
 #include <random>
 #include <string>
 
-#include "pdf/gravar_pdf.hpp"
+#include "pdf/base/gravar_pdf.hpp"
 #include "pdf_export/deduplicacao_streams.hpp"
 #include "pdf_export/gravacao_atomica.hpp"
 

@@ -18,7 +18,7 @@
 #include <sstream>
 
 #include "medicao.hpp"
-#include "pdf/gravar_pdf.hpp"
+#include "pdf/base/gravar_pdf.hpp"
 #include "pdf_export/estado_exportacao_json.hpp"
 #include "pdf_export/exportar_manifesto.hpp"
 #include "pdf_export/leitura_manifesto.hpp"

@@ -3,7 +3,7 @@
 #include "alvos/alvos.hpp"
 #include "pdf/analise_pdf.hpp"
 #include "pdf/conversao_pdfa.hpp"
-#include "pdf/documento_pdf.hpp"
+#include "pdf/base/documento_pdf.hpp"
 
 namespace zavel::fuzz {
 

@@ -4,8 +4,8 @@
 #include "alvos/alvos.hpp"
 #include "alvos/pasta_privada.hpp"
 #include "alvos/pecas_fixas.hpp"
-#include "pdf/documento_pdf.hpp"
-#include "pdf/ficheiro_fonte.hpp"
+#include "pdf/base/documento_pdf.hpp"
+#include "pdf/base/ficheiro_fonte.hpp"
 #include "pdf/writer/gerar_pdf_peca.hpp"
 #include "pdf_export/carimbos.hpp"
 

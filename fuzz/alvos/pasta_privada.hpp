@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "pdf/documento_pdf.hpp"
+#include "pdf/base/documento_pdf.hpp"
 
 namespace zavel::fuzz {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <set>
 
-#include "pdf/ficheiro_fonte.hpp"
-#include "pdf/qpdf.hpp"
+#include "pdf/base/ficheiro_fonte.hpp"
+#include "pdf/base/qpdf.hpp"
 
 namespace zavel::pdf {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "comum/base64.hpp"
-#include "pdf/documento_pdf.hpp"
+#include "pdf/base/documento_pdf.hpp"
 
 namespace zavel::pdf {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/percorrer_conteudos.hpp"
+#include "pdf/base/percorrer_conteudos.hpp"
 
 namespace zavel::pdf {
 namespace {

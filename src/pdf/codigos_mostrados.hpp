@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "pdf/qpdf.hpp"
+#include "pdf/base/qpdf.hpp"
 
 namespace zavel::pdf {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "comum/resultado.hpp"
-#include "pdf/metadados.hpp"
-#include "pdf/qpdf.hpp"
+#include "pdf/base/metadados.hpp"
+#include "pdf/base/qpdf.hpp"
 
 namespace zavel::pdf {
 

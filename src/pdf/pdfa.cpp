@@ -9,9 +9,9 @@
 #include "comum/contadores.hpp"
 #include "comum/relogio.hpp"
 #include "comum/utf8.hpp"
-#include "pdf/intencao_saida.hpp"
-#include "pdf/objetos_novos.hpp"
-#include "pdf/texto_pdf.hpp"
+#include "pdf/base/intencao_saida.hpp"
+#include "pdf/base/objetos_novos.hpp"
+#include "pdf/base/texto_pdf.hpp"
 
 namespace zavel::pdf {
 namespace {

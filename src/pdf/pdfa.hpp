@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "comum/resultado.hpp"
-#include "pdf/metadados.hpp"
-#include "pdf/qpdf.hpp"
+#include "pdf/base/metadados.hpp"
+#include "pdf/base/qpdf.hpp"
 
 namespace zavel::recursos {
 // The published sRGB IEC61966-2.1 profile (3,144 bytes), compiled into the program.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "pdf/leitura_objetos.hpp"
+#include "pdf/base/leitura_objetos.hpp"
 
 namespace zavel::pdf_export {
 double CaixaVisivel::largura_exibida() const {

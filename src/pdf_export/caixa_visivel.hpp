@@ -3,7 +3,7 @@
 // The part of a page that a viewer shows, and the PDF object readings it needs.
 
 #include "comum/resultado.hpp"
-#include "pdf/qpdf.hpp"
+#include "pdf/base/qpdf.hpp"
 
 namespace zavel::pdf_export {
 

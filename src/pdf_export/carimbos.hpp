@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "comum/resultado.hpp"
-#include "pdf/qpdf.hpp"
+#include "pdf/base/qpdf.hpp"
 #include "pdf_export/fonte_carimbo.hpp"
 #include "pdf_export/manifesto.hpp"
 #include "pdf_export/navegacao.hpp"

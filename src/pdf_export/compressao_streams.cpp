@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "pdf/objetos_novos.hpp"
+#include "pdf/base/objetos_novos.hpp"
 
 namespace zavel::pdf_export {
 namespace {

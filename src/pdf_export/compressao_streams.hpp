@@ -3,7 +3,7 @@
 // Streams that arrive stored without any filter are written deflated, as a plain page merge
 // writes them: what a reader sees is the same, the file is smaller.
 
-#include "pdf/qpdf.hpp"
+#include "pdf/base/qpdf.hpp"
 
 namespace zavel::pdf_export {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <unordered_map>
 
-#include "pdf/qpdf.hpp"
+#include "pdf/base/qpdf.hpp"
 
 namespace zavel::pdf_export {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <set>
 
-#include "pdf/pdf_de_objetos.hpp"
+#include "pdf/base/pdf_de_objetos.hpp"
 #include "pdf/pdfa.hpp"
 #include "pdf_export/caminhos_exportacao.hpp"
 #include "pdf_export/cancelamento_exportacao.hpp"

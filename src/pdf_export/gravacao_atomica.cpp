@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "comum/contadores.hpp"
-#include "pdf/gravar_pdf.hpp"
+#include "pdf/base/gravar_pdf.hpp"
 #include "platform/ficheiros.hpp"
 
 namespace zavel::pdf_export {

@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "comum/resultado.hpp"
-#include "pdf/qpdf.hpp"
+#include "pdf/base/qpdf.hpp"
 #include "pdf_export/cancelamento_exportacao.hpp"
 #include "pdf_export/temporarios_exportacao.hpp"
 

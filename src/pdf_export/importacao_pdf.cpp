@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "pdf/leitura_objetos.hpp"
+#include "pdf/base/leitura_objetos.hpp"
 #include "pdf_export/caixa_visivel.hpp"
 #include "platform/ficheiros.hpp"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "comum/resultado.hpp"
-#include "pdf/arvore_paginas.hpp"
-#include "pdf/documento_pdf.hpp"
-#include "pdf/qpdf.hpp"
+#include "pdf/base/arvore_paginas.hpp"
+#include "pdf/base/documento_pdf.hpp"
+#include "pdf/base/qpdf.hpp"
 
 namespace zavel::pdf_export {
 

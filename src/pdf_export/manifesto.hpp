@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "pdf/metadados.hpp"
+#include "pdf/base/metadados.hpp"
 
 namespace zavel::pdf_export {
 

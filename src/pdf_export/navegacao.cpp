@@ -4,9 +4,9 @@
 #include <exception>
 
 #include "comum/numeros.hpp"
-#include "pdf/leitura_objetos.hpp"
-#include "pdf/objetos_novos.hpp"
-#include "pdf/texto_pdf.hpp"
+#include "pdf/base/leitura_objetos.hpp"
+#include "pdf/base/objetos_novos.hpp"
+#include "pdf/base/texto_pdf.hpp"
 #include "pdf_export/caixa_visivel.hpp"
 
 namespace zavel::pdf_export {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "comum/resultado.hpp"
-#include "pdf/qpdf.hpp"
+#include "pdf/base/qpdf.hpp"
 #include "pdf_export/manifesto.hpp"
 
 namespace zavel::pdf_export {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "apoio/ficheiros_teste.hpp"
-#include "pdf/pdf_de_objetos.hpp"
+#include "pdf/base/pdf_de_objetos.hpp"
 
 namespace zavel::teste {
 

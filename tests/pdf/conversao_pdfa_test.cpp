@@ -9,7 +9,7 @@
 #include "apoio/verificador_pdfa.hpp"
 #include "comum/base64.hpp"
 #include "pdf/analise_pdf.hpp"
-#include "pdf/comandos_pdf.hpp"
+#include "pdf/comandos/comandos_pdf.hpp"
 #include "pdf/fontes_fixtures.hpp"
 #include "pdf/resolver_fonte.hpp"
 

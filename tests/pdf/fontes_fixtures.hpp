@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "apoio/ficheiros_teste.hpp"
-#include "pdf/qpdf.hpp"
+#include "pdf/base/qpdf.hpp"
 
 namespace zavel::teste {
 

@@ -7,9 +7,9 @@
 #include "comum/contadores.hpp"
 #include "comum/relogio.hpp"
 #include "pdf/analise_pdf.hpp"
-#include "pdf/documento_pdf.hpp"
-#include "pdf/gravar_pdf.hpp"
-#include "pdf/objetos_novos.hpp"
+#include "pdf/base/documento_pdf.hpp"
+#include "pdf/base/gravar_pdf.hpp"
+#include "pdf/base/objetos_novos.hpp"
 
 namespace zavel::pdf {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "apoio/pdf_fixtures.hpp"
 #include "comum/numeros.hpp"
-#include "pdf/documento_pdf.hpp"
+#include "pdf/base/documento_pdf.hpp"
 #include "pdf_export/caixa_visivel.hpp"
 #include "pdf_export/colocacao_carimbo.hpp"
 #include "pdf_export/texto_carimbo.hpp"

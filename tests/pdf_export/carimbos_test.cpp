@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "apoio/pdf_fixtures.hpp"
-#include "pdf/documento_pdf.hpp"
-#include "pdf/gravar_pdf.hpp"
+#include "pdf/base/documento_pdf.hpp"
+#include "pdf/base/gravar_pdf.hpp"
 
 namespace zavel::pdf_export {
 namespace {

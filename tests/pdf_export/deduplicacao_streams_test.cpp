@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "apoio/ficheiros_teste.hpp"
-#include "pdf/documento_pdf.hpp"
-#include "pdf/gravar_pdf.hpp"
-#include "pdf/objetos_novos.hpp"
+#include "pdf/base/documento_pdf.hpp"
+#include "pdf/base/gravar_pdf.hpp"
+#include "pdf/base/objetos_novos.hpp"
 #include "pdf_export/documento_teste.hpp"
 #include "pdf_export/gravacao_atomica.hpp"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "pdf/qpdf.hpp"
+#include "pdf/base/qpdf.hpp"
 
 namespace zavel::teste {
 

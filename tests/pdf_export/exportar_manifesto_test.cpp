@@ -9,7 +9,7 @@
 #include "apoio/pdf_fixtures.hpp"
 #include "apoio/verificador_pdfa.hpp"
 #include "pdf/analise_pdf.hpp"
-#include "pdf/documento_pdf.hpp"
+#include "pdf/base/documento_pdf.hpp"
 #include "pdf_export/importacao_pdf.hpp"
 
 namespace zavel::pdf_export {

@@ -12,7 +12,7 @@
 
 #include "apoio/ficheiros_teste.hpp"
 #include "comum/contadores.hpp"
-#include "pdf/gravar_pdf.hpp"
+#include "pdf/base/gravar_pdf.hpp"
 #include "pdf_export/documento_teste.hpp"
 #include "platform/ficheiros.hpp"
 

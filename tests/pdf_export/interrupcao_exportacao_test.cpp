@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "apoio/pdf_fixtures.hpp"
-#include "pdf/gravar_pdf.hpp"
+#include "pdf/base/gravar_pdf.hpp"
 #include "pdf_export/documento_teste.hpp"
 #include "pdf_export/exportar_manifesto.hpp"
 

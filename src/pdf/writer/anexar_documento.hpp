@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "comum/resultado.hpp"
-#include "pdf/documento_pdf.hpp"
+#include "pdf/base/documento_pdf.hpp"
 
 namespace zavel::pdf {
 

@@ -5,8 +5,8 @@
 
 #include "comum/hex.hpp"
 #include "comum/numeros.hpp"
-#include "pdf/objetos_novos.hpp"
-#include "pdf/texto_pdf.hpp"
+#include "pdf/base/objetos_novos.hpp"
+#include "pdf/base/texto_pdf.hpp"
 #include "pdf/writer/fonte_subconjunto.hpp"
 
 namespace zavel::pdf {

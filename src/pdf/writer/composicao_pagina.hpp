@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "comum/resultado.hpp"
-#include "pdf/documento_pdf.hpp"
-#include "pdf/ficheiro_fonte.hpp"
+#include "pdf/base/documento_pdf.hpp"
+#include "pdf/base/ficheiro_fonte.hpp"
 #include "pdf/writer/fonte_subconjunto.hpp"
 
 namespace zavel::pdf {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "pdf/ficheiro_fonte.hpp"
+#include "pdf/base/ficheiro_fonte.hpp"
 
 namespace zavel::pdf {
 

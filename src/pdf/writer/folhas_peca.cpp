@@ -6,7 +6,7 @@
 #include <limits>
 #include <set>
 
-#include "pdf/arvore_paginas.hpp"
+#include "pdf/base/arvore_paginas.hpp"
 #include "pdf/writer/ficheiros_sistema.hpp"
 #include "pdf/writer/objetos_documento.hpp"
 #include "platform/ficheiros.hpp"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "comum/resultado.hpp"
-#include "pdf/documento_pdf.hpp"
+#include "pdf/base/documento_pdf.hpp"
 #include "pdf/writer/composicao_pagina.hpp"
 #include "pdf/writer/payload_peca.hpp"
 

@@ -7,8 +7,8 @@
 #include "comum/leitura_bytes.hpp"
 #include "comum/numeros.hpp"
 #include "comum/utf8.hpp"
-#include "pdf/harfbuzz_subconjunto.hpp"
-#include "pdf/objetos_novos.hpp"
+#include "pdf/base/harfbuzz_subconjunto.hpp"
+#include "pdf/base/objetos_novos.hpp"
 #include "pdf/writer/contornos_fonte.hpp"
 
 namespace zavel::pdf {

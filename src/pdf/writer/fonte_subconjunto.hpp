@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "comum/resultado.hpp"
-#include "pdf/ficheiro_fonte.hpp"
-#include "pdf/qpdf.hpp"
+#include "pdf/base/ficheiro_fonte.hpp"
+#include "pdf/base/qpdf.hpp"
 
 namespace zavel::pdf {
 

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "pdf/gravar_pdf.hpp"
+#include "pdf/base/gravar_pdf.hpp"
 #include "pdf/writer/anexar_documento.hpp"
 #include "pdf/writer/carimbo_numero_pagina.hpp"
 #include "pdf/writer/folhas_peca.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "comum/resultado.hpp"
-#include "pdf/documento_pdf.hpp"
+#include "pdf/base/documento_pdf.hpp"
 #include "pdf/writer/payload_peca.hpp"
 
 namespace zavel::pdf {

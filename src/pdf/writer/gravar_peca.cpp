@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "comum/utf8.hpp"
-#include "pdf/texto_pdf.hpp"
+#include "pdf/base/texto_pdf.hpp"
 #include "pdf/writer/folhas_peca.hpp"
 #include "pdf/writer/gerar_pdf_peca.hpp"
 #include "platform/ficheiros.hpp"

@@ -4,8 +4,8 @@
 #include <optional>
 #include <utility>
 
-#include "pdf/objetos_novos.hpp"
-#include "pdf/texto_pdf.hpp"
+#include "pdf/base/objetos_novos.hpp"
+#include "pdf/base/texto_pdf.hpp"
 #include "pdf/writer/objetos_documento.hpp"
 
 namespace zavel::pdf {

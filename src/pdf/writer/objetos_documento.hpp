@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "comum/resultado.hpp"
-#include "pdf/leitura_objetos.hpp"
-#include "pdf/qpdf.hpp"
+#include "pdf/base/leitura_objetos.hpp"
+#include "pdf/base/qpdf.hpp"
 
 namespace zavel::pdf {
 

@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "comum/leitura_bytes.hpp"
-#include "pdf/objetos_novos.hpp"
-#include "pdf/texto_pdf.hpp"
+#include "pdf/base/objetos_novos.hpp"
+#include "pdf/base/texto_pdf.hpp"
 #include "pdf/writer/ficheiros_sistema.hpp"
 #include "pdf/writer/objetos_documento.hpp"
 

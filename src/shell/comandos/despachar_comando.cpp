@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "json/argumentos.hpp"
-#include "pdf/comandos_pdf.hpp"
+#include "pdf/comandos/comandos_pdf.hpp"
 #include "pdf_export/comandos_exportacao.hpp"
 #include "shell/comandos/comandos_ficheiros.hpp"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "apoio/pdf_fixtures.hpp"
-#include "pdf/documento_pdf.hpp"
+#include "pdf/base/documento_pdf.hpp"
 #include "pecas_fixtures.hpp"
 
 namespace zavel::pdf {

@@ -6,7 +6,7 @@
 
 #include "apoio/pdf_fixtures.hpp"
 #include "comum/numeros.hpp"
-#include "pdf/arvore_paginas.hpp"
+#include "pdf/base/arvore_paginas.hpp"
 #include "pdf/writer/carimbo_numero_pagina.hpp"
 #include "pdf/writer/ficheiros_sistema.hpp"
 #include "pdf/writer/folhas_peca.hpp"

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "apoio/pdf_fixtures.hpp"
-#include "pdf/comandos_pdf.hpp"
+#include "pdf/comandos/comandos_pdf.hpp"
 #include "pecas_fixtures.hpp"
 
 namespace zavel::pdf {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "apoio/ficheiros_teste.hpp"
-#include "pdf/qpdf.hpp"
+#include "pdf/base/qpdf.hpp"
 #include "pdf/writer/payload_peca.hpp"
 
 namespace zavel::teste {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/qpdf.hpp"
+#include "pdf/base/qpdf.hpp"
 
 namespace zavel::pdf {
 

@@ -1,4 +1,4 @@
-#include "pdf/comandos_pdf.hpp"
+#include "pdf/comandos/comandos_pdf.hpp"
 
 #include "comum/tarefa_bloqueante.hpp"
 #include "json/argumentos.hpp"

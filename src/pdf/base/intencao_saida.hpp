@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "pdf/qpdf.hpp"
+#include "pdf/base/qpdf.hpp"
 
 namespace zavel::pdf {
 

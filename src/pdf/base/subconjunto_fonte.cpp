@@ -1,6 +1,6 @@
-#include "pdf/subconjunto_fonte.hpp"
+#include "pdf/base/subconjunto_fonte.hpp"
 
-#include "pdf/harfbuzz_subconjunto.hpp"
+#include "pdf/base/harfbuzz_subconjunto.hpp"
 
 namespace zavel::pdf {
 namespace {

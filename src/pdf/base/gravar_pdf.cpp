@@ -1,4 +1,4 @@
-#include "pdf/gravar_pdf.hpp"
+#include "pdf/base/gravar_pdf.hpp"
 
 #include <cstdlib>
 #include <exception>
@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "comum/hex.hpp"
-#include "pdf/fim_streams.hpp"
+#include "pdf/base/fim_streams.hpp"
 #include "platform/ficheiro_posicionado.hpp"
 
 namespace zavel::pdf {

@@ -1,4 +1,4 @@
-#include "pdf/texto_pdf.hpp"
+#include "pdf/base/texto_pdf.hpp"
 
 #include <algorithm>
 #include <qpdf/QUtil.hh>

@@ -1,4 +1,4 @@
-#include "pdf/ficheiro_fonte.hpp"
+#include "pdf/base/ficheiro_fonte.hpp"
 
 #include <hb-ot.h>
 

@@ -1,4 +1,4 @@
-#include "pdf/gravar_pdf.hpp"
+#include "pdf/base/gravar_pdf.hpp"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -9,10 +9,10 @@
 
 #include "apoio/pdf_fixtures.hpp"
 #include "apoio/verificador_pdfa.hpp"
-#include "pdf/documento_pdf.hpp"
-#include "pdf/fim_streams.hpp"
-#include "pdf/objetos_novos.hpp"
-#include "pdf/texto_pdf.hpp"
+#include "pdf/base/documento_pdf.hpp"
+#include "pdf/base/fim_streams.hpp"
+#include "pdf/base/objetos_novos.hpp"
+#include "pdf/base/texto_pdf.hpp"
 #include "platform/ficheiros.hpp"
 
 namespace zavel::pdf {

@@ -1,4 +1,4 @@
-#include "pdf/pdf_de_objetos.hpp"
+#include "pdf/base/pdf_de_objetos.hpp"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "pdf/documento_pdf.hpp"
+#include "pdf/base/documento_pdf.hpp"
 
 #include <exception>
 

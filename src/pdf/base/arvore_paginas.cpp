@@ -1,4 +1,4 @@
-#include "pdf/arvore_paginas.hpp"
+#include "pdf/base/arvore_paginas.hpp"
 
 #include <set>
 #include <utility>

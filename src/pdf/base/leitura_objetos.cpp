@@ -1,4 +1,4 @@
-#include "pdf/leitura_objetos.hpp"
+#include "pdf/base/leitura_objetos.hpp"
 
 #include <charconv>
 

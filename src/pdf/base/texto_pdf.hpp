@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "pdf/qpdf.hpp"
+#include "pdf/base/qpdf.hpp"
 
 namespace zavel::pdf {
 

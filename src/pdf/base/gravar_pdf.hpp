@@ -3,7 +3,7 @@
 #include <string>
 
 #include "comum/resultado.hpp"
-#include "pdf/qpdf.hpp"
+#include "pdf/base/qpdf.hpp"
 #include "platform/ficheiros.hpp"
 
 namespace zavel::pdf {

@@ -1,4 +1,4 @@
-#include "pdf/fim_streams.hpp"
+#include "pdf/base/fim_streams.hpp"
 
 #include <unistd.h>
 
@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pdf/qpdf.hpp"
+#include "pdf/base/qpdf.hpp"
 #include "platform/ficheiro_posicionado.hpp"
 
 namespace zavel::pdf {

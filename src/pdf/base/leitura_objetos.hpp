@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "comum/resultado.hpp"
-#include "pdf/qpdf.hpp"
+#include "pdf/base/qpdf.hpp"
 
 namespace zavel::pdf {
 

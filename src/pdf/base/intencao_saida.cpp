@@ -1,11 +1,11 @@
-#include "pdf/intencao_saida.hpp"
+#include "pdf/base/intencao_saida.hpp"
 
 #include <exception>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "pdf/percorrer_conteudos.hpp"
+#include "pdf/base/percorrer_conteudos.hpp"
 
 namespace zavel::pdf {
 namespace {

@@ -1,4 +1,4 @@
-#include "pdf/percorrer_conteudos.hpp"
+#include "pdf/base/percorrer_conteudos.hpp"
 
 #include <deque>
 #include <exception>
@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "pdf/arvore_paginas.hpp"
+#include "pdf/base/arvore_paginas.hpp"
 
 namespace zavel::pdf {
 namespace {

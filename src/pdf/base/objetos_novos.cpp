@@ -1,4 +1,4 @@
-#include "pdf/objetos_novos.hpp"
+#include "pdf/base/objetos_novos.hpp"
 
 #include <zlib.h>
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "pdf/qpdf.hpp"
+#include "pdf/base/qpdf.hpp"
 
 namespace zavel::pdf {
 
