@@ -30,9 +30,9 @@
 #include <vector>
 
 #include "medicao.hpp"
+#include "pdf/base/qpdf.hpp"
 #include "pdf/comandos/comandos_pdf.hpp"
 #include "pdf/pdfa.hpp"
-#include "pdf/base/qpdf.hpp"
 #include "pdf/writer/gerar_pdf_peca.hpp"
 
 namespace {

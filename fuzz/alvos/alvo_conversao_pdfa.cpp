@@ -2,8 +2,8 @@
 
 #include "alvos/alvos.hpp"
 #include "pdf/analise_pdf.hpp"
-#include "pdf/conversao_pdfa.hpp"
 #include "pdf/base/documento_pdf.hpp"
+#include "pdf/conversao_pdfa.hpp"
 
 namespace zavel::fuzz {
 

@@ -12,11 +12,11 @@
 #include "comum/utf8_substituir.hpp"
 #include "pdf/ajuste_fonte.hpp"
 #include "pdf/analise_pdf.hpp"
-#include "pdf/codigos_mostrados.hpp"
 #include "pdf/base/documento_pdf.hpp"
 #include "pdf/base/ficheiro_fonte.hpp"
 #include "pdf/base/gravar_pdf.hpp"
 #include "pdf/base/objetos_novos.hpp"
+#include "pdf/codigos_mostrados.hpp"
 #include "pdf/pdfa.hpp"
 #include "pdf/resolver_fonte.hpp"
 

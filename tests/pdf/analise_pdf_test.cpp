@@ -6,9 +6,9 @@
 
 #include "apoio/pdf_fixtures.hpp"
 #include "comum/base64.hpp"
-#include "pdf/comandos/comandos_pdf.hpp"
 #include "pdf/base/documento_pdf.hpp"
 #include "pdf/base/gravar_pdf.hpp"
+#include "pdf/comandos/comandos_pdf.hpp"
 #include "pdf/pdfa.hpp"
 
 namespace zavel::pdf {

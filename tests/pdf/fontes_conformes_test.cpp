@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "apoio/verificador_pdfa.hpp"
-#include "pdf/conversao_pdfa.hpp"
 #include "pdf/base/ficheiro_fonte.hpp"
+#include "pdf/conversao_pdfa.hpp"
 #include "pdf/fontes_fixtures.hpp"
 #include "pdf/nome_postscript.hpp"
 #include "pdf/resolver_fonte.hpp"
