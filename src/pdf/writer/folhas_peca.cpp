@@ -7,16 +7,17 @@
 #include <set>
 
 #include "pdf/base/arvore_paginas.hpp"
-#include "pdf/writer/ficheiros_sistema.hpp"
 #include "pdf/writer/objetos_documento.hpp"
 #include "platform/ficheiros.hpp"
+#include "platform/ficheiros_sistema.hpp"
 
 namespace zavel::pdf {
 namespace {
 
 Resultado<FicheiroFonte> abrir_fonte(const std::optional<std::string>& fonte_ttf) {
-  auto bytes = ler_indicado_ou_do_sistema(
-      fonte_ttf, FONTES_TTF_SISTEMA(), "Indique fonteTtf ou instale uma fonte TrueType suportada",
+  auto bytes = platform::ler_indicado_ou_do_sistema(
+      fonte_ttf, platform::FONTES_TTF_SISTEMA(),
+      "Indique fonteTtf ou instale uma fonte TrueType suportada",
       "Não foi possível ler a fonte TrueType: ");
   if (!bytes) return bytes.erro_como_valor();
   auto fonte = FicheiroFonte::de_bytes(std::move(bytes).valor());

@@ -8,7 +8,6 @@
 #include "comum/numeros.hpp"
 #include "pdf/base/arvore_paginas.hpp"
 #include "pdf/writer/carimbo_numero_pagina.hpp"
-#include "pdf/writer/ficheiros_sistema.hpp"
 #include "pdf/writer/folhas_peca.hpp"
 #include "pdf/writer/indice_peca.hpp"
 #include "pdf/writer/xmp_peca.hpp"
@@ -481,28 +480,6 @@ TEST_F(PecaEscrita, PerfisQueNaoServem) {
   }
   peca.perfilIcc = (pasta / "nenhum.icc").string();
   EXPECT_EQ(erro(peca), "Não foi possível ler o perfil ICC: No such file or directory");
-}
-
-TEST(FicheirosSistema, CandidatosDoWindowsSoComWindir) {
-  ::unsetenv("WINDIR");
-  EXPECT_EQ(FONTES_TTF_SISTEMA().front(), "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-  EXPECT_EQ(PERFIS_SRGB_SISTEMA().size(), 2u);
-  ::setenv("WINDIR", "C:/Windows", 1);
-  EXPECT_EQ(FONTES_TTF_SISTEMA().front(), "C:/Windows/Fonts/arial.ttf");
-  EXPECT_EQ(PERFIS_SRGB_SISTEMA().front(),
-            "C:/Windows/System32/spool/drivers/color/sRGB Color Space Profile.icm");
-  ::unsetenv("WINDIR");
-}
-
-TEST(FicheirosSistema, SoFicheirosRegularesContam) {
-  PastaTemporaria pasta;
-  escrever_ficheiro(pasta / "real.ttf", "x");
-  std::filesystem::create_symlink(pasta / "real.ttf", pasta / "ligacao.ttf");
-  std::filesystem::create_directory(pasta / "pasta.ttf");
-  EXPECT_EQ(primeiro_existente({pasta / "falta.ttf", pasta / "pasta.ttf", pasta / "ligacao.ttf",
-                                pasta / "real.ttf"}),
-            pasta / "real.ttf");
-  EXPECT_EQ(primeiro_existente({pasta / "falta.ttf"}), std::nullopt);
 }
 
 TEST_F(PecaEscrita, FonteDoSistemaQuandoNaoIndicada) {
