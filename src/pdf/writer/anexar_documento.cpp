@@ -3,6 +3,7 @@
 #include <exception>
 #include <map>
 
+#include "pdf/base/objetos_novos.hpp"
 #include "pdf/writer/objetos_documento.hpp"
 
 namespace zavel::pdf {
