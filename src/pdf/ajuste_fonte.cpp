@@ -21,21 +21,20 @@ constexpr int kFlagNaoSimbolica = 32;
 // 0 where the encoding defines none.
 std::array<char32_t, 256> tabela_unicode(const char* codificacao) {
   std::array<char32_t, 256> tabela{};
-  iconv_t conversor = iconv_open("UTF-32LE", codificacao);
+  iconv_t conversor = iconv_open("UTF-32BE", codificacao);
   if (conversor == reinterpret_cast<iconv_t>(-1)) return tabela;
   for (unsigned codigo = 0; codigo < 256; ++codigo) {
     char entrada = static_cast<char>(codigo);
-    unsigned char saida[4] = {};
+    char saida[4] = {};
     char* de = &entrada;
-    char* para = reinterpret_cast<char*>(saida);
+    char* para = saida;
     std::size_t restam_entrada = 1;
     std::size_t restam_saida = sizeof saida;
     iconv(conversor, nullptr, nullptr, nullptr, nullptr);
     if (iconv(conversor, &de, &restam_entrada, &para, &restam_saida) !=
             static_cast<std::size_t>(-1) &&
         restam_saida == 0) {
-      tabela[codigo] =
-          saida[0] | saida[1] << 8 | saida[2] << 16 | static_cast<char32_t>(saida[3]) << 24;
+      tabela[codigo] = *ler_u32(std::string_view(saida, sizeof saida), 0);
     }
   }
   iconv_close(conversor);
