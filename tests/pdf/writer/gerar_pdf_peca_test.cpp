@@ -201,6 +201,27 @@ TEST_F(PecaEscrita, PaginaEscolhidaHerdaCaixaERotacaoDosAntepassados) {
   EXPECT_EQ(doc.qpdf->getRoot().getKey("/Pages").getKey("/Count").getIntValue(), 1);
 }
 
+TEST_F(PecaEscrita, FolhasSeguintesNaoHerdamDaRaizDoPrimeiroDocumento) {
+  // The first sheet's page tree becomes the piece's: what its root holds for its own pages
+  // must not reach the sheets hung under it later.
+  const auto externo =
+      gravar_temporario(pdf_de_objetos({"<< /Type /Catalog /Pages 2 0 R >>",
+                                        "<< /Type /Pages /Kids [3 0 R] /Count 1 /Rotate 90 "
+                                        "/MediaBox [0 0 400 600] /CropBox [10 10 300 500] >>",
+                                        "<< /Type /Page /Parent 2 0 R >>"},
+                                       "/Root 1 0 R"),
+                        "raiz.pdf");
+  auto externa = folha_externa(externo);
+  externa.paginaPdf = 1;
+  const auto caminho = gravar(peca_com({externa, folha_texto({{"Segunda", 20, 30, 11}})}));
+  EXPECT_EQ(problemas_qpdf(caminho), "");
+  const auto info = executar("pdfinfo -f 1 -l 2 -box '" + caminho + "'").texto;
+  EXPECT_EQ(campo_pdfinfo(info, "Page    1 rot"), "90");
+  EXPECT_EQ(campo_pdfinfo(info, "Page    2 rot"), "0");
+  EXPECT_EQ(campo_pdfinfo(info, "Page    1 CropBox"), "10.00    10.00   300.00   500.00");
+  EXPECT_EQ(campo_pdfinfo(info, "Page    2 size"), "595.276 x 841.89 pts (A4)");
+}
+
 // The stamp drawn on a page of [0 0 595 842], or "" when the page has none.
 std::string carimbo(QPDF& q, std::size_t indice) {
   auto conteudo = pagina_de(q, indice).getKey("/Contents");
