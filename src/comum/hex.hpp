@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,12 @@ inline std::string codificar_hex(std::string_view bytes, bool maiusculas = false
     saida += digitos[c & 0x0f];
   }
   return saida;
+}
+
+// A 16-bit value as four digits, most significant first.
+inline std::string codificar_hex_u16(std::uint16_t valor, bool maiusculas = false) {
+  const char bytes[] = {static_cast<char>(valor >> 8), static_cast<char>(valor & 0xff)};
+  return codificar_hex(std::string_view(bytes, 2), maiusculas);
 }
 
 }  // namespace zavel

@@ -4,43 +4,40 @@
 
 namespace zavel {
 
-std::optional<char32_t> proximo_ponto_codigo(std::string_view texto, std::size_t& posicao) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(texto[i]); };
+PassoUtf8 passo_utf8(std::string_view texto, std::size_t posicao) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(texto[k]); };
   const unsigned char primeiro = byte(posicao);
-  std::size_t extra = 0;
+  if (primeiro < 0x80) return {primeiro, 1};
+  // The second byte's range excludes overlong forms, surrogates and values past U+10FFFF.
+  std::size_t n = 0;
+  unsigned char minimo = 0x80, maximo = 0xBF;
   char32_t ponto = 0;
-  char32_t minimo = 0;
-  if (primeiro < 0x80) {
-    ++posicao;
-    return primeiro;
-  } else if ((primeiro & 0xE0) == 0xC0) {
-    extra = 1, ponto = primeiro & 0x1F, minimo = 0x80;
-  } else if ((primeiro & 0xF0) == 0xE0) {
-    extra = 2, ponto = primeiro & 0x0F, minimo = 0x800;
-  } else if ((primeiro & 0xF8) == 0xF0) {
-    extra = 3, ponto = primeiro & 0x07, minimo = 0x10000;
+  if (primeiro >= 0xC2 && primeiro <= 0xDF) {
+    n = 2, ponto = primeiro & 0x1F;
+  } else if (primeiro >= 0xE0 && primeiro <= 0xEF) {
+    n = 3, ponto = primeiro & 0x0F;
+    if (primeiro == 0xE0) minimo = 0xA0;
+    if (primeiro == 0xED) maximo = 0x9F;
+  } else if (primeiro >= 0xF0 && primeiro <= 0xF4) {
+    n = 4, ponto = primeiro & 0x07;
+    if (primeiro == 0xF0) minimo = 0x90;
+    if (primeiro == 0xF4) maximo = 0x8F;
   } else {
-    ++posicao;
-    return std::nullopt;
+    return {std::nullopt, 1};
   }
-  if (texto.size() - posicao <= extra) {
-    ++posicao;
-    return std::nullopt;
+  for (std::size_t k = 1; k < n; ++k) {
+    if (posicao + k >= texto.size()) return {std::nullopt, k};
+    const unsigned char b = byte(posicao + k);
+    if (b < (k == 1 ? minimo : 0x80) || b > (k == 1 ? maximo : 0xBF)) return {std::nullopt, k};
+    ponto = (ponto << 6) | (b & 0x3F);
   }
-  for (std::size_t i = 1; i <= extra; ++i) {
-    if ((byte(posicao + i) & 0xC0) != 0x80) {
-      ++posicao;
-      return std::nullopt;
-    }
-    ponto = (ponto << 6) | (byte(posicao + i) & 0x3F);
-  }
-  // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-  if (ponto < minimo || ponto > 0x10FFFF || (ponto >= 0xD800 && ponto <= 0xDFFF)) {
-    ++posicao;
-    return std::nullopt;
-  }
-  posicao += extra + 1;
-  return ponto;
+  return {ponto, n};
+}
+
+std::optional<char32_t> proximo_ponto_codigo(std::string_view texto, std::size_t& posicao) {
+  const auto passo = passo_utf8(texto, posicao);
+  posicao += passo.ponto ? passo.bytes : 1;
+  return passo.ponto;
 }
 
 bool espaco_unicode(char32_t p) {

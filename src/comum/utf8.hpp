@@ -8,6 +8,15 @@
 
 namespace zavel {
 
+// One step of decoding at `posicao`: the code point and its length in bytes or, where no
+// well-formed sequence starts, none and the length of the longest prefix of one there (at
+// least 1: the bytes that one U+FFFD stands for).
+struct PassoUtf8 {
+  std::optional<char32_t> ponto;
+  std::size_t bytes = 1;
+};
+PassoUtf8 passo_utf8(std::string_view texto, std::size_t posicao);
+
 // The code point that starts at `posicao`, advancing `posicao` past it; none for a byte that
 // does not start a well-formed sequence (then `posicao` moves one byte on).
 std::optional<char32_t> proximo_ponto_codigo(std::string_view texto, std::size_t& posicao);

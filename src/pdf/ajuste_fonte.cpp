@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "comum/leitura_bytes.hpp"
+
 namespace zavel::pdf {
 namespace {
 
@@ -19,21 +21,20 @@ constexpr int kFlagNaoSimbolica = 32;
 // 0 where the encoding defines none.
 std::array<char32_t, 256> tabela_unicode(const char* codificacao) {
   std::array<char32_t, 256> tabela{};
-  iconv_t conversor = iconv_open("UTF-32LE", codificacao);
+  iconv_t conversor = iconv_open("UTF-32BE", codificacao);
   if (conversor == reinterpret_cast<iconv_t>(-1)) return tabela;
   for (unsigned codigo = 0; codigo < 256; ++codigo) {
     char entrada = static_cast<char>(codigo);
-    unsigned char saida[4] = {};
+    char saida[4] = {};
     char* de = &entrada;
-    char* para = reinterpret_cast<char*>(saida);
+    char* para = saida;
     std::size_t restam_entrada = 1;
     std::size_t restam_saida = sizeof saida;
     iconv(conversor, nullptr, nullptr, nullptr, nullptr);
     if (iconv(conversor, &de, &restam_entrada, &para, &restam_saida) !=
             static_cast<std::size_t>(-1) &&
         restam_saida == 0) {
-      tabela[codigo] =
-          saida[0] | saida[1] << 8 | saida[2] << 16 | static_cast<char32_t>(saida[3]) << 24;
+      tabela[codigo] = *ler_u32(std::string_view(saida, sizeof saida), 0);
     }
   }
   iconv_close(conversor);
@@ -52,15 +53,12 @@ const std::array<char32_t, 256>& mac_roman() {
 // The (platform, encoding) pairs of the program's cmap subtables.
 std::vector<std::pair<unsigned, unsigned>> subtabelas_cmap(const FicheiroFonte& programa) {
   const std::string cmap = programa.tabela("cmap");
-  auto u16 = [&](std::size_t p) {
-    return static_cast<unsigned>(static_cast<unsigned char>(cmap[p]) << 8 |
-                                 static_cast<unsigned char>(cmap[p + 1]));
-  };
   std::vector<std::pair<unsigned, unsigned>> pares;
-  if (cmap.size() < 4) return pares;
-  const unsigned n = u16(2);
-  for (unsigned i = 0; i < n && 4 + 8 * i + 8 <= cmap.size(); ++i) {
-    pares.emplace_back(u16(4 + 8 * i), u16(4 + 8 * i + 2));
+  const auto n = ler_u16(cmap, 2);
+  if (!n) return pares;
+  // A record is taken only whole (8 bytes): a table cut short lists the records it holds.
+  for (std::size_t i = 0; i < *n && ler_trecho(cmap, 4 + 8 * i, 8); ++i) {
+    pares.emplace_back(*ler_u16(cmap, 4 + 8 * i), *ler_u16(cmap, 4 + 8 * i + 2));
   }
   return pares;
 }
@@ -134,9 +132,8 @@ std::shared_ptr<Buffer> mapa_cid(QPDFObjectHandle fonte_pdf) {
 
 std::uint32_t glifo_de_cid(const Buffer* mapa, unsigned cid) {
   if (!mapa) return cid;
-  if (2 * static_cast<std::size_t>(cid) + 1 >= mapa->getSize()) return 0;
-  const unsigned char* b = mapa->getBuffer();
-  return static_cast<std::uint32_t>(b[2 * cid] << 8 | b[2 * cid + 1]);
+  const std::string_view bytes(reinterpret_cast<const char*>(mapa->getBuffer()), mapa->getSize());
+  return ler_u16(bytes, 2 * static_cast<std::size_t>(cid)).value_or(0);
 }
 
 bool concorda(double dicionario, double programa) {

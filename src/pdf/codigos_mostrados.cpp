@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "comum/leitura_bytes.hpp"
 #include "pdf/base/percorrer_conteudos.hpp"
 
 namespace zavel::pdf {
@@ -69,10 +70,8 @@ class Coletor : public VisitanteConteudo {
     const std::string bytes = texto.getStringValue();
     auto& codigos = codigos_.por_fonte[*fonte_.chave];
     if (fonte_.dois_bytes) {
-      for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        codigos.insert(static_cast<unsigned char>(bytes[i]) << 8 |
-                       static_cast<unsigned char>(bytes[i + 1]));
-      }
+      // Two bytes a code; an odd last byte shows nothing.
+      for (std::size_t i = 0; auto codigo = ler_u16(bytes, i); i += 2) codigos.insert(*codigo);
     } else {
       for (unsigned char c : bytes) codigos.insert(c);
     }

@@ -7,6 +7,7 @@
 
 #include "comum/utf8_substituir.hpp"
 #include "pdf/nome_postscript.hpp"
+#include "platform/caminhos.hpp"
 #include "platform/fontconfig.hpp"
 #include "platform/pastas_sistema.hpp"
 
@@ -60,10 +61,8 @@ void juntar_antepassados(std::vector<Caminho>& pastas, const Caminho& inicio,
 // any case after a dot that does not start the name, and a stem (valid UTF-8) whose
 // normalised form is the key.
 bool entrada_corresponde(const std::string& nome_entrada, std::string_view chave) {
-  const auto ponto = nome_entrada.rfind('.');
-  if (ponto == std::string::npos || ponto == 0) return false;
-  if (minusculas_ascii(std::string_view(nome_entrada).substr(ponto + 1)) != "ttf") return false;
-  const std::string_view radical = std::string_view(nome_entrada).substr(0, ponto);
+  if (!platform::tem_extensao(nome_entrada, "ttf")) return false;
+  const std::string_view radical = platform::separar_extensao(nome_entrada).radical;
   return utf8_valido(radical) && normalizar_nome_fonte(radical) == chave;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "pdf/base/arvore_paginas.hpp"
 #include "pdf/base/leitura_objetos.hpp"
 
 namespace zavel::pdf_export {
@@ -46,16 +47,22 @@ Resultado<QPDFObjectHandle> resolver_dicionario(QPDF&, QPDFObjectHandle objeto) 
 Resultado<CaixaVisivel> caixa_visivel_pagina(QPDF& documento, QPDFObjGen id) {
   auto pagina = documento.getObjectByObjGen(id);
   if (!pagina.isDictionary()) return falha(pdf::erro_tipo("dictionary", pagina));
-  const char* chave = pagina.hasKey("/CropBox") ? "/CropBox" : "/MediaBox";
-  if (!pagina.hasKey(chave)) return falha("dictionary has no key /MediaBox");
-  auto caixa = pagina.getKey(chave);
+  // Read through the page's ancestors too: a page not yet given its inherited values shows
+  // the same box.
+  auto recorte = pdf::atributo_herdado(pagina, "/CropBox");
+  if (!recorte) return recorte.erro_como_valor();
+  auto lida = *recorte ? std::move(recorte) : pdf::atributo_herdado(pagina, "/MediaBox");
+  if (!lida) return lida.erro_como_valor();
+  if (!*lida) return falha("dictionary has no key /MediaBox");
+  auto caixa = **lida;
   if (!caixa.isArray()) return falha(pdf::erro_tipo("array", caixa));
   if (caixa.getArrayNItems() != 4) return falha("MediaBox inválida");
 
   CaixaVisivel c;
-  auto rotacao = pagina.getKey("/Rotate");
-  if (rotacao.isInteger())
-    c.rotacao = static_cast<int>(((rotacao.getIntValue() % 360) + 360) % 360);
+  auto rotacao = pdf::atributo_herdado(pagina, "/Rotate");
+  if (!rotacao) return rotacao.erro_como_valor();
+  if (*rotacao && (*rotacao)->isInteger())
+    c.rotacao = static_cast<int>((((*rotacao)->getIntValue() % 360) + 360) % 360);
   double* valores[] = {&c.x1, &c.y1, &c.x2, &c.y2};
   for (int i = 0; i < 4; ++i) {
     auto v = numero_de_objeto(caixa.getArrayItem(i));

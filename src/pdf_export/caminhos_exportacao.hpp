@@ -11,6 +11,9 @@
 
 namespace zavel::pdf_export {
 
+// "/" and "\\" both separate components.
+bool separador_caminho(char c);
+
 // The components; a leading separator is a component of its own (the root).
 std::vector<std::string> componentes_caminho(std::string_view caminho);
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <set>
 #include <vector>
 
 #include "pdf/base/leitura_objetos.hpp"
@@ -13,8 +12,6 @@ namespace zavel::pdf_export {
 namespace {
 
 using Objeto = QPDFObjectHandle;
-
-constexpr const char* kHerdados[] = {"/Resources", "/MediaBox", "/CropBox", "/Rotate"};
 
 // Structural equality: two objects that read the same, references by their ids.
 bool iguais(Objeto a, Objeto b) {
@@ -67,25 +64,6 @@ std::string erro_pagina_origem_inexistente(std::uint32_t indice, const std::stri
   return "Página de origem " + std::to_string(indice) + " inexistente no ficheiro " + caminho;
 }
 
-Resultado<void> herdar_atributos(Objeto pagina) {
-  for (const char* chave : kHerdados) {
-    if (pagina.hasKey(chave)) continue;
-    // A Parent chain that comes back to a node already seen ends the walk: the key stays
-    // absent.
-    std::set<QPDFObjGen> vistos{pagina.getObjGen()};
-    for (Objeto no = pagina.getKey("/Parent");
-         no.isIndirect() && vistos.insert(no.getObjGen()).second; no = no.getKey("/Parent")) {
-      if (!no.isDictionary()) return falha(pdf::erro_tipo("dictionary", no));
-      if (no.hasKey(chave)) {
-        auto valor = no.getKey(chave);
-        pagina.replaceKey(chave, valor.isIndirect() ? valor : valor.shallowCopy());
-        break;
-      }
-    }
-  }
-  return {};
-}
-
 Resultado<void> verificar_a4(Objeto pagina) {
   auto medidas = medidas_mediabox(pagina);
   if (!medidas) return falha("PDF base não está em A4 (MediaBox inválida: " + medidas.erro() + ")");
@@ -130,7 +108,7 @@ Resultado<FicheiroImportado> preparar_ficheiro(FicheiroImportado f, bool eh_base
   if (f.paginas.empty()) return falha("O PDF " + caminho + " não contém páginas");
   for (auto& pagina : f.paginas) {
     if (!pagina.isDictionary()) return falha(pdf::erro_tipo("dictionary", pagina));
-    auto herdado = herdar_atributos(pagina);
+    auto herdado = pdf::fixar_atributos_herdados(pagina);
     if (!herdado) return herdado.erro_como_valor();
     if (eh_base) {
       auto a4 = verificar_a4(pagina);

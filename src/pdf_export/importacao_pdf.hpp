@@ -40,9 +40,6 @@ struct FicheiroImportado {
 // that every page is A4.
 Resultado<FicheiroImportado> importar_ficheiro(const std::string& caminho, bool eh_base);
 
-// Copies an inherited attribute from the nearest ancestor that has it.
-Resultado<void> herdar_atributos(QPDFObjectHandle pagina);
-
 // The A4 test of a base page, by its MediaBox only.
 Resultado<void> verificar_a4(QPDFObjectHandle pagina);
 

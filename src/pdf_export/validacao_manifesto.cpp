@@ -5,13 +5,11 @@
 #include <string>
 
 #include "comum/utf8.hpp"
+#include "pdf_export/caminhos_exportacao.hpp"
+#include "platform/caminhos.hpp"
 
 namespace zavel::pdf_export {
 namespace {
-
-bool separador(char c) {
-  return c == '/' || c == '\\';
-}
 
 bool letra_ascii(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -21,10 +19,10 @@ bool letra_ascii(char c) {
 // which is never a file name.
 std::size_t comprimento_prefixo(std::string_view caminho) {
   if (caminho.size() >= 2 && letra_ascii(caminho[0]) && caminho[1] == ':') return 2;
-  if (caminho.size() >= 2 && separador(caminho[0]) && separador(caminho[1])) {
+  if (caminho.size() >= 2 && separador_caminho(caminho[0]) && separador_caminho(caminho[1])) {
     std::size_t posicao = 2;
     for (int partes = 0; partes < 2 && posicao < caminho.size(); ++partes) {
-      while (posicao < caminho.size() && !separador(caminho[posicao])) ++posicao;
+      while (posicao < caminho.size() && !separador_caminho(caminho[posicao])) ++posicao;
       if (partes == 0 && posicao < caminho.size()) ++posicao;
     }
     return posicao;
@@ -34,20 +32,14 @@ std::size_t comprimento_prefixo(std::string_view caminho) {
 
 // The last component of the path; none when it is ".." or the path names only a drive or a
 // root. "." components are skipped, as the platform's path rules drop them.
-std::optional<std::string_view> nome_ficheiro(std::string_view caminho) {
+std::optional<std::string> nome_ficheiro(std::string_view caminho) {
   caminho.remove_prefix(comprimento_prefixo(caminho));
-  while (!caminho.empty()) {
-    while (!caminho.empty() && separador(caminho.back())) caminho.remove_suffix(1);
-    std::size_t inicio = caminho.size();
-    while (inicio > 0 && !separador(caminho[inicio - 1])) --inicio;
-    const std::string_view ultimo = caminho.substr(inicio);
-    if (ultimo == "..") return std::nullopt;
-    if (!ultimo.empty() && ultimo != ".") return ultimo;
-    // A lone "." at the start of a relative path is the current folder, not a name.
-    if (ultimo == "." && inicio == 0) return std::nullopt;
-    caminho = caminho.substr(0, inicio);
-  }
-  return std::nullopt;
+  auto componentes = componentes_caminho(caminho);
+  if (componentes.empty()) return std::nullopt;
+  const std::string& ultimo = componentes.back();
+  // A lone "." left is the current folder; "/" is the root.
+  if (ultimo == ".." || ultimo == "." || ultimo == "/") return std::nullopt;
+  return ultimo;
 }
 
 bool finito_positivo(double valor) {
@@ -92,16 +84,7 @@ bool pagina_existente(std::uint32_t pagina, std::size_t total) {
 bool tem_extensao_pdf(std::string_view caminho) {
   const auto nome = nome_ficheiro(caminho);
   if (!nome) return false;
-  const auto ponto = nome->rfind('.');
-  if (ponto == std::string_view::npos || ponto == 0) return false;
-  const std::string_view extensao = nome->substr(ponto + 1);
-  if (extensao.size() != 3) return false;
-  for (std::size_t i = 0; i < 3; ++i) {
-    char c = extensao[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != "pdf"[i]) return false;
-  }
-  return true;
+  return platform::tem_extensao(*nome, "pdf");
 }
 
 bool validar_retangulo_ligacao(const RetanguloMm& retangulo) {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "comum/hex.hpp"
+
 namespace zavel::shell {
 namespace {
 
@@ -52,15 +54,12 @@ std::string limpar(std::string_view texto) {
 // Characters WHATWG percent-encodes in a path, query or fragment: controls, space, quote,
 // angle brackets, backtick and every non-ASCII byte. An existing "%xx" stays.
 std::string codificar_resto(std::string_view resto) {
-  static constexpr char hex[] = "0123456789ABCDEF";
   std::string saida;
   for (char c : resto) {
     const auto b = static_cast<unsigned char>(c);
     if (b <= 0x20 || b >= 0x7f || c == '"' || c == '<' || c == '>' || c == '`' || c == '{' ||
         c == '}') {
-      saida += '%';
-      saida += hex[b >> 4];
-      saida += hex[b & 15];
+      saida += '%' + codificar_hex(std::string_view(&c, 1), true);
     } else {
       saida += c;
     }

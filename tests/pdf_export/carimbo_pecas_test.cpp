@@ -61,11 +61,16 @@ TEST(CaixaVisivel, RotacaoECaixaDaPagina) {
       {"<< /MediaBox 9 0 R >>", "dictionary has no key /MediaBox", {}},
       {"<< /MediaBox 6 0 R >>", "operation for array attempted on object of type integer", {}},
       {"[1 2 3 4]", "operation for dictionary attempted on object of type array", {}},
+      // Box and rotation read through the page's ancestors.
+      {"<< /Parent 2 0 R >>", "", caixa(0, 0, 300, 400, 180)},
+      {"<< /Parent 2 0 R /Rotate 0 /CropBox [1 1 9 9] >>", "", caixa(1, 1, 9, 9, 0)},
+      {"<< /Parent 6 0 R >>", "operation for dictionary attempted on object of type integer", {}},
   };
   for (const auto& c : casos) {
     auto doc =
         pdf::carregar_pdf_de_bytes(teste::pdf_de_objetos({"<< /Type /Catalog /Pages 2 0 R >>",
-                                                          "<< /Type /Pages /Kids [] /Count 0 >>",
+                                                          "<< /Type /Pages /Kids [] /Count 0 "
+                                                          "/MediaBox [0 0 300 400] /Rotate 180 >>",
                                                           "1", c.pagina, "[0 0 100 200]", "7"},
                                                          "/Root 1 0 R"),
                                    "caixa");

@@ -448,6 +448,27 @@ TEST_F(ExportarManifesto, ArvoreDePaginasFundaDemaisERecusada) {
   EXPECT_FALSE(fs::exists(manifesto({}).saida));
 }
 
+TEST_F(ExportarManifesto, CadeiaDePaisLongaDemaisERecusada) {
+  // A shallow Kids tree whose page names a Parent chain deeper than any real tree: each page
+  // would walk the whole chain for each inherited attribute.
+  const std::size_t niveis = LIMITE_NIVEIS_ARVORE_PAGINAS + 1;
+  std::vector<std::string> objetos{"<< /Type /Catalog /Pages 2 0 R >>",
+                                   "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                   "<< /Type /Page /Parent 4 0 R " + kA4 + " >>"};
+  for (std::size_t k = 4; k < 4 + niveis; ++k) {
+    objetos.push_back("<< /Type /Pages /Parent " + std::to_string(k + 1) + " 0 R >>");
+  }
+  objetos.push_back("<< /Type /Pages >>");
+  const auto longa = ficheiro("longa.pdf", teste::pdf_de_objetos(objetos, "/Root 1 0 R"));
+  auto r = exportar(manifesto({externa(longa, 0)}));
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.erro().find("árvore de páginas com mais de " +
+                          std::to_string(LIMITE_NIVEIS_ARVORE_PAGINAS) + " níveis"),
+            std::string::npos)
+      << r.erro();
+  EXPECT_FALSE(fs::exists(manifesto({}).saida));
+}
+
 TEST_F(ExportarManifesto, CanceladaNadaEscreve) {
   auto m = manifesto({base(0)});
   auto r = exportar(m, true);

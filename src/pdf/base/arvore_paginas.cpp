@@ -4,6 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "pdf/base/leitura_objetos.hpp"
+#include "pdf/base/objetos_novos.hpp"
+
 namespace zavel::pdf {
 
 std::optional<std::string> excesso_arvore_paginas(QPDF& documento, std::size_t limite_paginas,
@@ -31,6 +34,37 @@ std::optional<std::string> excesso_arvore_paginas(QPDF& documento, std::size_t l
     }
   }
   return std::nullopt;
+}
+
+Resultado<std::optional<QPDFObjectHandle>> atributo_herdado(QPDFObjectHandle pagina,
+                                                            const std::string& chave,
+                                                            std::size_t limite_niveis) {
+  if (pagina.hasKey(chave)) return std::optional{pagina.getKey(chave)};
+  std::set<QPDFObjGen> vistos;
+  if (pagina.isIndirect()) vistos.insert(pagina.getObjGen());
+  auto no = pagina.getKey("/Parent");
+  for (std::size_t nivel = 1; no.isIndirect() && vistos.insert(no.getObjGen()).second; ++nivel) {
+    if (nivel > limite_niveis) {
+      return falha("árvore de páginas com mais de " + std::to_string(limite_niveis) + " níveis");
+    }
+    auto dicionario = ler_dicionario(no);
+    if (!dicionario) return dicionario.erro_como_valor();
+    if (dicionario->hasKey(chave)) return std::optional{dicionario->getKey(chave)};
+    no = dicionario->getKey("/Parent");
+  }
+  return std::optional<QPDFObjectHandle>{};
+}
+
+Resultado<void> fixar_atributos_herdados(QPDFObjectHandle pagina) {
+  for (const auto& chave : ATRIBUTOS_HERDAVEIS) {
+    if (pagina.hasKey(chave)) continue;
+    auto valor = atributo_herdado(pagina, chave);
+    if (!valor) return valor.erro_como_valor();
+    if (*valor) {
+      pagina.replaceKey(chave, copiar_valor(**valor, [](QPDFObjectHandle r) { return r; }));
+    }
+  }
+  return {};
 }
 
 }  // namespace zavel::pdf

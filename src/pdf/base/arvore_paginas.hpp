@@ -2,10 +2,12 @@
 
 // Bounds on the page tree of a PDF read from outside, checked before qpdf lists its pages.
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
 
+#include "comum/resultado.hpp"
 #include "pdf/base/qpdf.hpp"
 
 namespace zavel::pdf {
@@ -24,5 +26,25 @@ inline constexpr std::size_t LIMITE_NIVEIS_ARVORE_PAGINAS = 256;
 std::optional<std::string> excesso_arvore_paginas(
     QPDF& documento, std::size_t limite_paginas = LIMITE_PAGINAS_FICHEIRO,
     std::size_t limite_niveis = LIMITE_NIVEIS_ARVORE_PAGINAS);
+
+// The attributes a page takes from its nearest ancestor that has them when it has none itself.
+inline const std::array<std::string, 4> ATRIBUTOS_HERDAVEIS{"/Resources", "/MediaBox", "/CropBox",
+                                                            "/Rotate"};
+
+// `chave` on the page itself or, absent there, on the nearest ancestor through `Parent`
+// references; none when the chain ends, or comes back to a node already seen, without it.
+// An ancestor that is not a dictionary gives qpdf's type error. A chain longer than
+// `limite_niveis` is refused as the tree walk refuses it: each page walks its own chain, so a
+// long one shared by many pages would cost their product. qpdf's getAttribute walks the same
+// chain but gives a null with a warning for a damaged ancestor, where we owe the reader an
+// error.
+Resultado<std::optional<QPDFObjectHandle>> atributo_herdado(
+    QPDFObjectHandle pagina, const std::string& chave,
+    std::size_t limite_niveis = LIMITE_NIVEIS_ARVORE_PAGINAS);
+
+// Each of ATRIBUTOS_HERDAVEIS that the page lacks, set on it from its nearest ancestor, so the
+// page reads the same once moved out of its tree. A reference stays a reference; a direct
+// value is copied at every depth, so changing the page leaves the ancestor's value alone.
+Resultado<void> fixar_atributos_herdados(QPDFObjectHandle pagina);
 
 }  // namespace zavel::pdf

@@ -9,6 +9,23 @@ QPDFObjectHandle adicionar_objeto(QPDF& qpdf, QPDFObjectHandle objeto) {
   return qpdf.makeIndirectObject(objeto);
 }
 
+QPDFObjectHandle copiar_valor(QPDFObjectHandle valor,
+                              const std::function<QPDFObjectHandle(QPDFObjectHandle)>& referencia) {
+  if (valor.isIndirect()) return referencia(valor);
+  if (valor.isArray()) {
+    auto copia = QPDFObjectHandle::newArray();
+    for (auto item : valor.aitems()) copia.appendItem(copiar_valor(item, referencia));
+    return copia;
+  }
+  if (valor.isDictionary()) {
+    auto copia = QPDFObjectHandle::newDictionary();
+    for (auto [chave, item] : valor.ditems())
+      copia.replaceKey(chave, copiar_valor(item, referencia));
+    return copia;
+  }
+  return valor.shallowCopy();
+}
+
 namespace {
 
 // One deflate state per thread, reset between streams: building a new one for each of an

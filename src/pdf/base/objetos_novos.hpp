@@ -3,6 +3,7 @@
 // New objects always take the document's highest object number plus one, generation 0, and
 // objects that stop being referenced are never removed from the document in memory.
 
+#include <functional>
 #include <string>
 
 #include "comum/resultado.hpp"
@@ -11,6 +12,11 @@
 namespace zavel::pdf {
 
 QPDFObjectHandle adicionar_objeto(QPDF& qpdf, QPDFObjectHandle objeto);
+
+// A copy of a value in which direct arrays and dictionaries are copied at every depth and
+// every reference is replaced by what `referencia` gives for it.
+QPDFObjectHandle copiar_valor(QPDFObjectHandle valor,
+                              const std::function<QPDFObjectHandle(QPDFObjectHandle)>& referencia);
 
 // A new stream whose dictionary holds `dicionario`'s keys and whose content is `conteudo`,
 // stored by the compression rule (see definir_conteudo_stream).

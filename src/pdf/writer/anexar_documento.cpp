@@ -3,6 +3,8 @@
 #include <exception>
 #include <map>
 
+#include "pdf/base/arvore_paginas.hpp"
+#include "pdf/base/objetos_novos.hpp"
 #include "pdf/writer/objetos_documento.hpp"
 
 namespace zavel::pdf {
@@ -68,6 +70,13 @@ Resultado<PaginasAnexadas> anexar_documento_folha(PecaAcumulada& acumulada, Docu
     anexadas.quantas = static_cast<std::uint32_t>(anexadas.paginas.size());
     anexadas.primeira = acumulada.paginas + 1;
     if (!acumulada.documento) {
+      // This root becomes the piece's, and later sheets hang under it: what it holds for its
+      // own pages is set on them, so those sheets inherit none of it.
+      for (auto& pagina : anexadas.paginas) {
+        auto herdados = fixar_atributos_herdados(pagina);
+        if (!herdados) return herdados.erro_como_valor();
+      }
+      for (const auto& chave : ATRIBUTOS_HERDAVEIS) raiz_origem->removeKey(chave);
       acumulada.documento = std::move(folha);
       acumulada.paginas = anexadas.quantas;
       return anexadas;

@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <exception>
-#include <set>
 
 #include "comum/numeros.hpp"
+#include "pdf/base/arvore_paginas.hpp"
 #include "pdf/writer/objetos_documento.hpp"
 
 namespace zavel::pdf {
@@ -14,21 +14,12 @@ std::string texto_pagina(const char* antes, std::uint32_t pagina, const char* de
   return antes + std::to_string(pagina) + depois;
 }
 
-// The page's own MediaBox or the nearest ancestor's through `Parent` references. A chain
-// that loops ends the search as if no node had one.
+// The page's own MediaBox or the nearest ancestor's.
 Resultado<QPDFObjectHandle> procurar_mediabox(QPDFObjectHandle pagina, std::uint32_t numero) {
-  std::set<QPDFObjGen> visitados;
-  QPDFObjectHandle no = pagina;
-  while (true) {
-    if (no.hasKey("/MediaBox")) return no.getKey("/MediaBox");
-    auto pai = no.getKey("/Parent");
-    if (!pai.isIndirect() || !visitados.insert(pai.getObjGen()).second) {
-      return falha(texto_pagina("MediaBox ausente na página ", numero, ""));
-    }
-    auto dicionario = ler_dicionario(pai);
-    if (!dicionario) return dicionario;
-    no = *dicionario;
-  }
+  auto caixa = atributo_herdado(pagina, "/MediaBox");
+  if (!caixa) return caixa.erro_como_valor();
+  if (!*caixa) return falha(texto_pagina("MediaBox ausente na página ", numero, ""));
+  return **caixa;
 }
 
 struct Caixa {

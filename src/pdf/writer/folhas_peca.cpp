@@ -4,42 +4,24 @@
 #include <cmath>
 #include <exception>
 #include <limits>
-#include <set>
 
 #include "pdf/base/arvore_paginas.hpp"
-#include "pdf/writer/ficheiros_sistema.hpp"
 #include "pdf/writer/objetos_documento.hpp"
 #include "platform/ficheiros.hpp"
+#include "platform/ficheiros_sistema.hpp"
 
 namespace zavel::pdf {
 namespace {
 
 Resultado<FicheiroFonte> abrir_fonte(const std::optional<std::string>& fonte_ttf) {
-  auto bytes = ler_indicado_ou_do_sistema(
-      fonte_ttf, FONTES_TTF_SISTEMA(), "Indique fonteTtf ou instale uma fonte TrueType suportada",
+  auto bytes = platform::ler_indicado_ou_do_sistema(
+      fonte_ttf, platform::FONTES_TTF_SISTEMA(),
+      "Indique fonteTtf ou instale uma fonte TrueType suportada",
       "Não foi possível ler a fonte TrueType: ");
   if (!bytes) return bytes.erro_como_valor();
   auto fonte = FicheiroFonte::de_bytes(std::move(bytes).valor());
   if (!fonte) return falha("A fonte indicada não é um ficheiro TrueType/OpenType válido");
   return fonte;
-}
-
-// The value of `chave` at the nearest ancestor through `Parent` references; none when the
-// chain ends (or loops) without one.
-Resultado<std::optional<QPDFObjectHandle>> herdado(QPDFObjectHandle pagina,
-                                                   const std::string& chave) {
-  std::set<QPDFObjGen> visitados;
-  auto pai = pagina.getKey("/Parent");
-  while (pai.isIndirect() && visitados.insert(pai.getObjGen()).second) {
-    auto no = ler_dicionario(pai);
-    if (!no) return no.erro_como_valor();
-    if (no->hasKey(chave)) {
-      auto valor = no->getKey(chave);
-      return std::optional{copiar_valor(valor, [](QPDFObjectHandle r) { return r; })};
-    }
-    pai = no->getKey("/Parent");
-  }
-  return std::optional<QPDFObjectHandle>{};
 }
 
 // Single precision, with a value beyond its range as an infinity (a plain conversion of such
@@ -112,12 +94,8 @@ Resultado<void> reduzir_a_pagina_externa(QPDF& documento, std::uint32_t pagina,
     }
     auto raiz = raiz_arvore_paginas(documento);
     if (!raiz) return raiz.erro_como_valor();
-    for (const std::string chave : {"/Resources", "/MediaBox", "/CropBox", "/Rotate"}) {
-      if (objeto->hasKey(chave)) continue;
-      auto valor = herdado(*objeto, chave);
-      if (!valor) return valor.erro_como_valor();
-      if (*valor) objeto->replaceKey(chave, **valor);
-    }
+    auto herdados = fixar_atributos_herdados(*objeto);
+    if (!herdados) return herdados;
     objeto->replaceKey("/Parent", *raiz);
     raiz->replaceKey("/Kids", QPDFObjectHandle::newArray({*objeto}));
     raiz->replaceKey("/Count", QPDFObjectHandle::newInteger(1));

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <memory>
+#include <qpdf/QUtil.hh>
 #include <vector>
 
+#include "comum/hex.hpp"
 #include "comum/leitura_bytes.hpp"
 #include "comum/numeros.hpp"
 #include "comum/utf8.hpp"
@@ -91,19 +93,6 @@ std::string nome_base(const FicheiroFonte& fonte, const Subconjunto& s) {
   return etiqueta + "+" + ps;
 }
 
-std::string hex4(std::uint32_t v) {
-  static constexpr char kDigitos[] = "0123456789ABCDEF";
-  std::string s(4, '0');
-  for (int i = 3; i >= 0; --i, v >>= 4) s[i] = kDigitos[v & 0xF];
-  return s;
-}
-
-std::string utf16_hex(char32_t c) {
-  if (c < 0x10000) return hex4(c);
-  const char32_t v = c - 0x10000;
-  return hex4(0xD800 + (v >> 10)) + hex4(0xDC00 + (v & 0x3FF));
-}
-
 std::string mapa_unicode(const std::map<std::uint16_t, char32_t>& unicode_de_cid) {
   std::string cmap =
       "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
@@ -115,7 +104,9 @@ std::string mapa_unicode(const std::map<std::uint16_t, char32_t>& unicode_de_cid
     std::string bloco;
     int n = 0;
     for (; it != unicode_de_cid.end() && n < 100; ++it, ++n) {
-      bloco += "<" + hex4(it->first) + "> <" + utf16_hex(it->second) + ">\n";
+      // The character as UTF-16BE, a surrogate pair beyond the BMP.
+      bloco += "<" + codificar_hex_u16(it->first, true) + "> <" +
+               codificar_hex(QUtil::toUTF16(it->second), true) + ">\n";
     }
     cmap += std::to_string(n) + " beginbfchar\n" + bloco + "endbfchar\n";
   }

@@ -16,21 +16,4 @@ std::optional<QPDFObjectHandle> pagina_numero(QPDF& documento, std::uint32_t num
   return paginas[numero - 1];
 }
 
-QPDFObjectHandle copiar_valor(QPDFObjectHandle valor,
-                              const std::function<QPDFObjectHandle(QPDFObjectHandle)>& referencia) {
-  if (valor.isIndirect()) return referencia(valor);
-  if (valor.isArray()) {
-    auto copia = QPDFObjectHandle::newArray();
-    for (auto item : valor.aitems()) copia.appendItem(copiar_valor(item, referencia));
-    return copia;
-  }
-  if (valor.isDictionary()) {
-    auto copia = QPDFObjectHandle::newDictionary();
-    for (auto [chave, item] : valor.ditems())
-      copia.replaceKey(chave, copiar_valor(item, referencia));
-    return copia;
-  }
-  return valor.shallowCopy();
-}
-
 }  // namespace zavel::pdf

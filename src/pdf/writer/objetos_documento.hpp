@@ -4,7 +4,6 @@
 // as the written-piece builder and its page-number stamp need them.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,10 +20,5 @@ Resultado<QPDFObjectHandle> raiz_arvore_paginas(QPDF& documento);
 
 // Page `numero` (from 1) in the depth-first order of the page tree; none out of range.
 std::optional<QPDFObjectHandle> pagina_numero(QPDF& documento, std::uint32_t numero);
-
-// A copy of a value in which direct arrays and dictionaries are copied at every depth and
-// every reference is replaced by what `referencia` gives for it.
-QPDFObjectHandle copiar_valor(QPDFObjectHandle valor,
-                              const std::function<QPDFObjectHandle(QPDFObjectHandle)>& referencia);
 
 }  // namespace zavel::pdf

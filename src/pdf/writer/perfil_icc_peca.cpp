@@ -5,8 +5,8 @@
 #include "comum/leitura_bytes.hpp"
 #include "pdf/base/objetos_novos.hpp"
 #include "pdf/base/texto_pdf.hpp"
-#include "pdf/writer/ficheiros_sistema.hpp"
 #include "pdf/writer/objetos_documento.hpp"
+#include "platform/ficheiros_sistema.hpp"
 
 namespace zavel::pdf {
 
@@ -15,8 +15,8 @@ constexpr char kCondicaoSaida[] = "sRGB IEC61966-2.1";
 }
 
 Resultado<std::string> ler_perfil_icc(const std::optional<std::string>& perfil_icc) {
-  auto bytes = ler_indicado_ou_do_sistema(
-      perfil_icc, PERFIS_SRGB_SISTEMA(),
+  auto bytes = platform::ler_indicado_ou_do_sistema(
+      perfil_icc, platform::PERFIS_SRGB_SISTEMA(),
       "Perfil sRGB ICC não encontrado; indique perfilIcc (sRGB IEC61966-2.1)",
       "Não foi possível ler o perfil ICC: ");
   if (!bytes) return bytes;

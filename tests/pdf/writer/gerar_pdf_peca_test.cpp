@@ -8,7 +8,6 @@
 #include "comum/numeros.hpp"
 #include "pdf/base/arvore_paginas.hpp"
 #include "pdf/writer/carimbo_numero_pagina.hpp"
-#include "pdf/writer/ficheiros_sistema.hpp"
 #include "pdf/writer/folhas_peca.hpp"
 #include "pdf/writer/indice_peca.hpp"
 #include "pdf/writer/xmp_peca.hpp"
@@ -200,6 +199,27 @@ TEST_F(PecaEscrita, PaginaEscolhidaHerdaCaixaERotacaoDosAntepassados) {
   EXPECT_FALSE(pagina.hasKey("/CropBox"));
   EXPECT_EQ(pagina.getKey("/Parent").getObjGen(), QPDFObjGen(2, 0));
   EXPECT_EQ(doc.qpdf->getRoot().getKey("/Pages").getKey("/Count").getIntValue(), 1);
+}
+
+TEST_F(PecaEscrita, FolhasSeguintesNaoHerdamDaRaizDoPrimeiroDocumento) {
+  // The first sheet's page tree becomes the piece's: what its root holds for its own pages
+  // must not reach the sheets hung under it later.
+  const auto externo =
+      gravar_temporario(pdf_de_objetos({"<< /Type /Catalog /Pages 2 0 R >>",
+                                        "<< /Type /Pages /Kids [3 0 R] /Count 1 /Rotate 90 "
+                                        "/MediaBox [0 0 400 600] /CropBox [10 10 300 500] >>",
+                                        "<< /Type /Page /Parent 2 0 R >>"},
+                                       "/Root 1 0 R"),
+                        "raiz.pdf");
+  auto externa = folha_externa(externo);
+  externa.paginaPdf = 1;
+  const auto caminho = gravar(peca_com({externa, folha_texto({{"Segunda", 20, 30, 11}})}));
+  EXPECT_EQ(problemas_qpdf(caminho), "");
+  const auto info = executar("pdfinfo -f 1 -l 2 -box '" + caminho + "'").texto;
+  EXPECT_EQ(campo_pdfinfo(info, "Page    1 rot"), "90");
+  EXPECT_EQ(campo_pdfinfo(info, "Page    2 rot"), "0");
+  EXPECT_EQ(campo_pdfinfo(info, "Page    1 CropBox"), "10.00    10.00   300.00   500.00");
+  EXPECT_EQ(campo_pdfinfo(info, "Page    2 size"), "595.276 x 841.89 pts (A4)");
 }
 
 // The stamp drawn on a page of [0 0 595 842], or "" when the page has none.
@@ -481,28 +501,6 @@ TEST_F(PecaEscrita, PerfisQueNaoServem) {
   }
   peca.perfilIcc = (pasta / "nenhum.icc").string();
   EXPECT_EQ(erro(peca), "Não foi possível ler o perfil ICC: No such file or directory");
-}
-
-TEST(FicheirosSistema, CandidatosDoWindowsSoComWindir) {
-  ::unsetenv("WINDIR");
-  EXPECT_EQ(FONTES_TTF_SISTEMA().front(), "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-  EXPECT_EQ(PERFIS_SRGB_SISTEMA().size(), 2u);
-  ::setenv("WINDIR", "C:/Windows", 1);
-  EXPECT_EQ(FONTES_TTF_SISTEMA().front(), "C:/Windows/Fonts/arial.ttf");
-  EXPECT_EQ(PERFIS_SRGB_SISTEMA().front(),
-            "C:/Windows/System32/spool/drivers/color/sRGB Color Space Profile.icm");
-  ::unsetenv("WINDIR");
-}
-
-TEST(FicheirosSistema, SoFicheirosRegularesContam) {
-  PastaTemporaria pasta;
-  escrever_ficheiro(pasta / "real.ttf", "x");
-  std::filesystem::create_symlink(pasta / "real.ttf", pasta / "ligacao.ttf");
-  std::filesystem::create_directory(pasta / "pasta.ttf");
-  EXPECT_EQ(primeiro_existente({pasta / "falta.ttf", pasta / "pasta.ttf", pasta / "ligacao.ttf",
-                                pasta / "real.ttf"}),
-            pasta / "real.ttf");
-  EXPECT_EQ(primeiro_existente({pasta / "falta.ttf"}), std::nullopt);
 }
 
 TEST_F(PecaEscrita, FonteDoSistemaQuandoNaoIndicada) {

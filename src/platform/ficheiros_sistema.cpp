@@ -1,11 +1,11 @@
-#include "pdf/writer/ficheiros_sistema.hpp"
+#include "platform/ficheiros_sistema.hpp"
 
 #include <cstdlib>
 #include <system_error>
 
 #include "platform/ficheiros.hpp"
 
-namespace zavel::pdf {
+namespace zavel::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -50,9 +50,9 @@ Resultado<std::string> ler_indicado_ou_do_sistema(const std::optional<std::strin
   } else {
     return falha(nenhum);
   }
-  auto bytes = platform::ler_ficheiro_inteiro(caminho);
+  auto bytes = ler_ficheiro_inteiro(caminho);
   if (!bytes) return falha(erro_leitura + bytes.erro());
   return bytes;
 }
 
-}  // namespace zavel::pdf
+}  // namespace zavel::platform

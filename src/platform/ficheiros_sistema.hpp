@@ -10,7 +10,7 @@
 
 #include "comum/resultado.hpp"
 
-namespace zavel::pdf {
+namespace zavel::platform {
 
 // Rebuilt on every call: the Windows entries exist only while WINDIR is set.
 std::vector<std::filesystem::path> FONTES_TTF_SISTEMA();
@@ -29,4 +29,4 @@ Resultado<std::string> ler_indicado_ou_do_sistema(
     const std::vector<std::filesystem::path>& candidatos, const std::string& nenhum,
     const std::string& erro_leitura);
 
-}  // namespace zavel::pdf
+}  // namespace zavel::platform
