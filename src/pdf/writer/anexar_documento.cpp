@@ -1,6 +1,5 @@
 #include "pdf/writer/anexar_documento.hpp"
 
-#include <exception>
 #include <map>
 
 #include "pdf/writer/objetos_documento.hpp"
@@ -59,42 +58,37 @@ Mapa mover_objetos(QPDF& origem, QPDF& destino) {
 }  // namespace
 
 Resultado<PaginasAnexadas> anexar_documento_folha(PecaAcumulada& acumulada, DocumentoPdf folha) {
-  try {
-    // Even the first document must have a page tree: the output's pages hang from it.
-    auto raiz_origem = raiz_arvore_paginas(*folha.qpdf);
-    if (!raiz_origem) return raiz_origem.erro_como_valor();
-    PaginasAnexadas anexadas;
-    anexadas.paginas = folha.qpdf->getAllPages();
-    anexadas.quantas = static_cast<std::uint32_t>(anexadas.paginas.size());
-    anexadas.primeira = acumulada.paginas + 1;
-    if (!acumulada.documento) {
-      acumulada.documento = std::move(folha);
-      acumulada.paginas = anexadas.quantas;
-      return anexadas;
-    }
-    QPDF& destino = *acumulada.documento->qpdf;
-    auto raiz = raiz_arvore_paginas(destino);
-    if (!raiz) return raiz.erro_como_valor();
-
-    auto novos = mover_objetos(*folha.qpdf, destino);
-    const auto raiz_folha = novos.find(raiz_origem->getObjGen());
-    if (raiz_folha == novos.end())
-      return falha(erro_tipo("reference", QPDFObjectHandle::newNull()));
-
-    auto filhos = raiz->getKey("/Kids");
-    if (!filhos.isArray()) return falha(erro_tipo("array", filhos));
-    auto contagem = raiz->getKey("/Count");
-    if (!contagem.isInteger()) return falha(erro_tipo("integer", contagem));
-    filhos.appendItem(raiz_folha->second);
-    raiz->replaceKey("/Count",
-                     QPDFObjectHandle::newInteger(contagem.getIntValue() + anexadas.quantas));
-    raiz_folha->second.replaceKey("/Parent", *raiz);
-    for (auto& pagina : anexadas.paginas) pagina = novos.at(pagina.getObjGen());
-    acumulada.paginas += anexadas.quantas;
+  // Even the first document must have a page tree: the output's pages hang from it.
+  auto raiz_origem = raiz_arvore_paginas(*folha.qpdf);
+  if (!raiz_origem) return raiz_origem.erro_como_valor();
+  PaginasAnexadas anexadas;
+  anexadas.paginas = folha.qpdf->getAllPages();
+  anexadas.quantas = static_cast<std::uint32_t>(anexadas.paginas.size());
+  anexadas.primeira = acumulada.paginas + 1;
+  if (!acumulada.documento) {
+    acumulada.documento = std::move(folha);
+    acumulada.paginas = anexadas.quantas;
     return anexadas;
-  } catch (const std::exception& e) {
-    return falha(e.what());
   }
+  QPDF& destino = *acumulada.documento->qpdf;
+  auto raiz = raiz_arvore_paginas(destino);
+  if (!raiz) return raiz.erro_como_valor();
+
+  auto novos = mover_objetos(*folha.qpdf, destino);
+  const auto raiz_folha = novos.find(raiz_origem->getObjGen());
+  if (raiz_folha == novos.end()) return falha(erro_tipo("reference", QPDFObjectHandle::newNull()));
+
+  auto filhos = raiz->getKey("/Kids");
+  if (!filhos.isArray()) return falha(erro_tipo("array", filhos));
+  auto contagem = raiz->getKey("/Count");
+  if (!contagem.isInteger()) return falha(erro_tipo("integer", contagem));
+  filhos.appendItem(raiz_folha->second);
+  raiz->replaceKey("/Count",
+                   QPDFObjectHandle::newInteger(contagem.getIntValue() + anexadas.quantas));
+  raiz_folha->second.replaceKey("/Parent", *raiz);
+  for (auto& pagina : anexadas.paginas) pagina = novos.at(pagina.getObjGen());
+  acumulada.paginas += anexadas.quantas;
+  return anexadas;
 }
 
 }  // namespace zavel::pdf

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <limits>
 #include <set>
 
+#include "comum/fronteira.hpp"
 #include "pdf/base/arvore_paginas.hpp"
 #include "pdf/writer/ficheiros_sistema.hpp"
 #include "pdf/writer/objetos_documento.hpp"
@@ -87,44 +87,37 @@ Resultado<DocumentoPdf> gerar_documento_folha_texto(const FolhaPayload& folha,
 }
 
 Resultado<DocumentoPdf> abrir_pdf_externo(const std::string& caminho) {
-  auto erro = [&](const std::string& texto) {
-    return falha("Não foi possível abrir o PDF externo " + caminho + ": " + texto);
-  };
+  const std::string prefixo = "Não foi possível abrir o PDF externo " + caminho + ": ";
+  auto erro = [&](const std::string& texto) { return falha(prefixo + texto); };
   auto bytes = platform::ler_ficheiro_inteiro(caminho);
   if (!bytes) return erro(bytes.erro());
   auto doc = carregar_pdf_de_bytes(std::move(bytes).valor(), caminho);
   if (!doc) return erro(doc.erro());
-  try {
+  // qpdf reads lazily: damage found while walking the tree is a failure to read the file.
+  return na_fronteira(prefixo, [&]() -> Resultado<DocumentoPdf> {
     if (auto excesso = excesso_arvore_paginas(*doc->qpdf)) return erro(*excesso);
-  } catch (const std::exception& e) {
-    // qpdf reads lazily: damage found while walking the tree is a failure to read the file.
-    return erro(e.what());
-  }
-  return doc;
+    return std::move(doc);
+  });
 }
 
 Resultado<void> reduzir_a_pagina_externa(QPDF& documento, std::uint32_t pagina,
                                          const std::string& caminho) {
-  try {
-    auto objeto = pagina_numero(documento, pagina);
-    if (!objeto) {
-      return falha("Página " + std::to_string(pagina) + " inexistente em " + caminho);
-    }
-    auto raiz = raiz_arvore_paginas(documento);
-    if (!raiz) return raiz.erro_como_valor();
-    for (const std::string chave : {"/Resources", "/MediaBox", "/CropBox", "/Rotate"}) {
-      if (objeto->hasKey(chave)) continue;
-      auto valor = herdado(*objeto, chave);
-      if (!valor) return valor.erro_como_valor();
-      if (*valor) objeto->replaceKey(chave, **valor);
-    }
-    objeto->replaceKey("/Parent", *raiz);
-    raiz->replaceKey("/Kids", QPDFObjectHandle::newArray({*objeto}));
-    raiz->replaceKey("/Count", QPDFObjectHandle::newInteger(1));
-    documento.updateAllPagesCache();
-  } catch (const std::exception& e) {
-    return falha(e.what());
+  auto objeto = pagina_numero(documento, pagina);
+  if (!objeto) {
+    return falha("Página " + std::to_string(pagina) + " inexistente em " + caminho);
   }
+  auto raiz = raiz_arvore_paginas(documento);
+  if (!raiz) return raiz.erro_como_valor();
+  for (const std::string chave : {"/Resources", "/MediaBox", "/CropBox", "/Rotate"}) {
+    if (objeto->hasKey(chave)) continue;
+    auto valor = herdado(*objeto, chave);
+    if (!valor) return valor.erro_como_valor();
+    if (*valor) objeto->replaceKey(chave, **valor);
+  }
+  objeto->replaceKey("/Parent", *raiz);
+  raiz->replaceKey("/Kids", QPDFObjectHandle::newArray({*objeto}));
+  raiz->replaceKey("/Count", QPDFObjectHandle::newInteger(1));
+  documento.updateAllPagesCache();
   return {};
 }
 

@@ -1,7 +1,5 @@
 #include "pdf/writer/perfil_icc_peca.hpp"
 
-#include <exception>
-
 #include "comum/leitura_bytes.hpp"
 #include "pdf/base/objetos_novos.hpp"
 #include "pdf/base/texto_pdf.hpp"
@@ -36,26 +34,22 @@ Resultado<std::string> ler_perfil_icc(const std::optional<std::string>& perfil_i
 }
 
 Resultado<void> adicionar_intencao_saida(QPDF& documento, std::string perfil) {
-  try {
-    auto stream = documento.newStream(std::move(perfil));
-    auto dict = stream.getDict();
-    dict.replaceKey("/N", QPDFObjectHandle::newInteger(3));
-    dict.replaceKey("/Alternate", QPDFObjectHandle::newName("/DeviceRGB"));
+  auto stream = documento.newStream(std::move(perfil));
+  auto dict = stream.getDict();
+  dict.replaceKey("/N", QPDFObjectHandle::newInteger(3));
+  dict.replaceKey("/Alternate", QPDFObjectHandle::newName("/DeviceRGB"));
 
-    auto intencao = QPDFObjectHandle::newDictionary();
-    intencao.replaceKey("/Type", QPDFObjectHandle::newName("/OutputIntent"));
-    intencao.replaceKey("/S", QPDFObjectHandle::newName("/GTS_PDFA1"));
-    intencao.replaceKey("/OutputConditionIdentifier", texto_pdf(kCondicaoSaida));
-    intencao.replaceKey("/Info", texto_pdf(kCondicaoSaida));
-    intencao.replaceKey("/DestOutputProfile", stream);
-    intencao = adicionar_objeto(documento, intencao);
+  auto intencao = QPDFObjectHandle::newDictionary();
+  intencao.replaceKey("/Type", QPDFObjectHandle::newName("/OutputIntent"));
+  intencao.replaceKey("/S", QPDFObjectHandle::newName("/GTS_PDFA1"));
+  intencao.replaceKey("/OutputConditionIdentifier", texto_pdf(kCondicaoSaida));
+  intencao.replaceKey("/Info", texto_pdf(kCondicaoSaida));
+  intencao.replaceKey("/DestOutputProfile", stream);
+  intencao = adicionar_objeto(documento, intencao);
 
-    auto catalogo = ler_dicionario(documento.getRoot());
-    if (!catalogo) return catalogo.erro_como_valor();
-    catalogo->replaceKey("/OutputIntents", QPDFObjectHandle::newArray({intencao}));
-  } catch (const std::exception& e) {
-    return falha(e.what());
-  }
+  auto catalogo = ler_dicionario(documento.getRoot());
+  if (!catalogo) return catalogo.erro_como_valor();
+  catalogo->replaceKey("/OutputIntents", QPDFObjectHandle::newArray({intencao}));
   return {};
 }
 
