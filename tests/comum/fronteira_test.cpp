@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "comum/tarefa_bloqueante.hpp"
 #include "pdf/base/qpdf.hpp"
 
 namespace zavel {
@@ -56,6 +57,20 @@ TEST(Fronteira, ExcecaoDoQpdfLevaOSeuTextoDepoisDoPrefixo) {
   });
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.erro().starts_with("Não foi possível abrir o PDF: lixo.pdf")) << r.erro();
+}
+
+// Work run on the blocking pool throws on that pool's thread; the waiting command body still
+// answers with its prefix, whatever was thrown.
+TEST(Fronteira, TrabalhoBloqueanteQueLancaDaOTextoDoComando) {
+  const auto fora =
+      executar_bloqueante<int>([]() -> Resultado<int> { throw std::out_of_range("vector::at"); },
+                               "A análise do PDF falhou: ");
+  ASSERT_FALSE(fora);
+  EXPECT_EQ(fora.erro(), "A análise do PDF falhou: vector::at");
+  const auto outro = executar_bloqueante<int>([]() -> Resultado<int> { throw NaoPadrao{}; },
+                                              "A conversão PDF/A falhou: ");
+  ASSERT_FALSE(outro);
+  EXPECT_EQ(outro.erro(), "A conversão PDF/A falhou");
 }
 
 TEST(Fronteira, SemExcecaoDevolveOQueOCorpoDevolve) {
