@@ -4,12 +4,12 @@
 // PDF work never runs on the caller's thread. A failure of the task itself (the pool could not
 // take it, or the work threw) comes back as `prefixo` followed by the runtime's text.
 
-#include <exception>
 #include <future>
 #include <memory>
 #include <string>
 #include <utility>
 
+#include "comum/fronteira.hpp"
 #include "comum/pool_fios.hpp"
 #include "comum/resultado.hpp"
 
@@ -17,16 +17,15 @@ namespace zavel {
 
 template <class T, class F>
 Resultado<T> executar_bloqueante(F trabalho, const std::string& prefixo) {
-  try {
+  return na_fronteira(prefixo, [&]() -> Resultado<T> {
     auto tarefa = std::make_shared<std::packaged_task<Resultado<T>()>>(std::move(trabalho));
     auto futuro = tarefa->get_future();
     if (auto posto = POOL_BLOQUEANTE().executar([tarefa] { (*tarefa)(); }); !posto) {
       return falha(prefixo + posto.erro());
     }
+    // The work's own throw comes back out of the future, to the boundary here.
     return futuro.get();
-  } catch (const std::exception& e) {
-    return falha(prefixo + e.what());
-  }
+  });
 }
 
 }  // namespace zavel

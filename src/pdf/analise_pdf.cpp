@@ -192,6 +192,7 @@ bool declara_pdfa(QPDF& documento, std::optional<std::string_view> ficheiro) {
     auto guardados = bytes_guardados(documento, metadados, *ficheiro);
     return guardados && bytes_guardados_tem_marca(metadados, std::move(*guardados));
   } catch (const std::exception&) {
+    // Metadata that cannot be read declare nothing: the answer is "no", not a failure.
     return false;
   }
 }

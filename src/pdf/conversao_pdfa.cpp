@@ -9,6 +9,7 @@
 #include <set>
 
 #include "comum/base64.hpp"
+#include "comum/fronteira.hpp"
 #include "comum/utf8_substituir.hpp"
 #include "pdf/ajuste_fonte.hpp"
 #include "pdf/analise_pdf.hpp"
@@ -194,15 +195,11 @@ bool incorporar_fonte(QPDF& documento, const CandidatoFonte& candidato,
 
 Resultado<PdfaConvertido> embutir_e_finalizar(QPDF& documento, std::size_t limite_fontes) {
   PdfaConvertido convertido;
-  std::vector<CandidatoFonte> candidatos;
-  try {
-    if (documento.getTrailer().hasKey("/Encrypt")) return falha(kErroEncriptado);
-    if (documento_assinado(documento)) return falha(kErroAssinado);
-    candidatos = fontes_nao_incorporadas(documento);
-  } catch (const std::exception& e) {
-    // qpdf reads objects lazily: a damaged object table can fail only now.
-    return falha(std::string("Não foi possível abrir o PDF: ") + e.what());
-  }
+  // qpdf reads objects lazily: a damaged object table can fail only now, and the conversion's
+  // boundary reports it as a file that does not open.
+  if (documento.getTrailer().hasKey("/Encrypt")) return falha(kErroEncriptado);
+  if (documento_assinado(documento)) return falha(kErroAssinado);
+  const std::vector<CandidatoFonte> candidatos = fontes_nao_incorporadas(documento);
   EstadoIncorporacao estado;
   estado.bytes_restantes = limite_fontes;
   estado.mostrados = codigos_mostrados(documento);
@@ -211,16 +208,12 @@ Resultado<PdfaConvertido> embutir_e_finalizar(QPDF& documento, std::size_t limit
     try {
       incorporada = incorporar_fonte(documento, candidato, estado);
     } catch (const std::exception&) {
+      // A font that cannot be embedded stays as it is and is named in a warning.
       incorporada = false;
     }
     if (!incorporada) convertido.avisos.push_back(aviso_fonte(candidato.nome_base));
   }
-  try {
-    auto r = aplicar_pdfa(documento, METADADOS_CONVERSAO);
-    if (!r) return r.erro_como_valor();
-  } catch (const std::exception& e) {
-    return falha(e.what());
-  }
+  if (auto r = aplicar_pdfa(documento, METADADOS_CONVERSAO); !r) return r.erro_como_valor();
   auto pdf = gravar_pdf_em_bytes(documento);
   if (!pdf) return falha("Não foi possível serializar o PDF/A: " + pdf.erro());
   convertido.pdf = std::move(pdf).valor();
@@ -270,7 +263,7 @@ Resultado<PdfaConvertido> converter_bytes_em_pdfa(std::string bytes) {
 Resultado<PdfaConvertido> converter_bytes_em_pdfa(std::string bytes, std::size_t limite_fontes) {
   // The bytes must outlive the document, which reads them lazily.
   const std::string dados = std::move(bytes);
-  try {
+  return na_fronteira("Não foi possível abrir o PDF: ", [&]() -> Resultado<PdfaConvertido> {
     auto documento = QPDF::create();
     documento->setSuppressWarnings(true);
     try {
@@ -281,9 +274,7 @@ Resultado<PdfaConvertido> converter_bytes_em_pdfa(std::string bytes, std::size_t
       throw;
     }
     return embutir_e_finalizar(*documento, limite_fontes);
-  } catch (const std::exception& e) {
-    return falha(std::string("Não foi possível abrir o PDF: ") + e.what());
-  }
+  });
 }
 
 Resultado<ResultadoConversaoPdfa> converter_pdf_em_pdfa(const std::string& base64) {

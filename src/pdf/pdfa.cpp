@@ -3,10 +3,10 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <exception>
 #include <optional>
 
 #include "comum/contadores.hpp"
+#include "comum/fronteira.hpp"
 #include "comum/relogio.hpp"
 #include "comum/utf8.hpp"
 #include "pdf/base/intencao_saida.hpp"
@@ -163,7 +163,7 @@ std::string pacote_xmp(const Metadados& m, const std::string& data_xmp) {
 }
 
 Resultado<void> aplicar_pdfa(QPDF& documento, const Metadados& m) {
-  try {
+  return na_fronteira([&]() -> Resultado<void> {
     // An output intent the document already has for its colours stays; only a document
     // without one receives the sRGB intent.
     std::optional<QPDFObjectHandle> intencao = intencao_pdfa_a_manter(documento);
@@ -214,10 +214,8 @@ Resultado<void> aplicar_pdfa(QPDF& documento, const Metadados& m) {
     auto marcacao = QPDFObjectHandle::newDictionary();
     preencher_markinfo(marcacao);
     catalogo.replaceKey("/MarkInfo", marcacao);
-  } catch (const std::exception& e) {
-    return falha(e.what());
-  }
-  return {};
+    return {};
+  });
 }
 
 }  // namespace zavel::pdf

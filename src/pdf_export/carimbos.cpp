@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -290,28 +289,23 @@ Resultado<std::vector<std::string>> aplicar_carimbos(QPDF& documento,
   std::vector<std::string> avisos;
   if (std::none_of(paginas.begin(), paginas.end(), tem_carimbo)) return avisos;
   FontesDaExportacao fontes{resolver, {}, {}, {}, {}, caracteres_dos_carimbos(paginas), {}, {}};
-  try {
-    for (std::size_t i = 0; i < paginas.size(); ++i) {
-      if (cancelado.load()) return falha("Exportação cancelada");
-      if (!tem_carimbo(paginas[i])) continue;
-      const auto& externo = std::get<Pagina::Externo>(paginas[i].conteudo);
-      const Carimbo& c = *externo.carimbo;
-      const QPDFObjGen id = saida[i];
-      auto caixa = caixa_visivel_pagina(documento, id);
-      if (!caixa) return caixa.erro_como_valor();
-      const auto fonte = fontes.escolher(c, avisos);
-      auto colocacao = colocar_carimbo(*caixa, c, *fonte);
-      if (!colocacao) {
-        return falha("Carimbo da página " + std::to_string(externo.n) + ": " + colocacao.erro());
-      }
-      escrever_rasto(externo.n, c.texto,
-                     mapear_ponto_exibido(*caixa, colocacao->px, colocacao->py));
-      auto r =
-          desenhar_carimbo(documento, id, conteudo_carimbo(*caixa, *colocacao, c), *fonte, fontes);
-      if (!r) return r.erro_como_valor();
+  for (std::size_t i = 0; i < paginas.size(); ++i) {
+    if (cancelado.load()) return falha("Exportação cancelada");
+    if (!tem_carimbo(paginas[i])) continue;
+    const auto& externo = std::get<Pagina::Externo>(paginas[i].conteudo);
+    const Carimbo& c = *externo.carimbo;
+    const QPDFObjGen id = saida[i];
+    auto caixa = caixa_visivel_pagina(documento, id);
+    if (!caixa) return caixa.erro_como_valor();
+    const auto fonte = fontes.escolher(c, avisos);
+    auto colocacao = colocar_carimbo(*caixa, c, *fonte);
+    if (!colocacao) {
+      return falha("Carimbo da página " + std::to_string(externo.n) + ": " + colocacao.erro());
     }
-  } catch (const std::exception& e) {
-    return falha(e.what());
+    escrever_rasto(externo.n, c.texto, mapear_ponto_exibido(*caixa, colocacao->px, colocacao->py));
+    auto r =
+        desenhar_carimbo(documento, id, conteudo_carimbo(*caixa, *colocacao, c), *fonte, fontes);
+    if (!r) return r.erro_como_valor();
   }
   return avisos;
 }

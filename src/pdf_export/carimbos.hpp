@@ -24,7 +24,7 @@ using ResolverFonte = std::function<std::optional<std::filesystem::path>(std::st
 // Draws the stamp of every external page that has one; answers the warnings (a font that
 // was not found) or the first error. Changes made before an error stay in the document.
 // Family names are looked up in the program's and the system's font folders unless
-// another resolver is given.
+// another resolver is given. What qpdf throws passes to the caller's boundary.
 Resultado<std::vector<std::string>> aplicar_carimbos(QPDF& documento,
                                                      const std::vector<Pagina>& paginas,
                                                      const PaginasSaida& saida,

@@ -117,6 +117,7 @@ std::optional<DigestSha256> digest_stream(QPDFObjectHandle stream) {
   try {
     if (!stream.pipeStreamData(&pipeline, nullptr, 0, qpdf_dl_none, true)) return std::nullopt;
   } catch (const std::exception&) {
+    // Data that cannot be read have no fingerprint: the stream is kept, never merged.
     return std::nullopt;
   }
   return sha.concluir();

@@ -1,10 +1,10 @@
 #include "pdf_export/exportar_manifesto.hpp"
 
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <set>
 
+#include "comum/fronteira.hpp"
 #include "pdf/base/pdf_de_objetos.hpp"
 #include "pdf/pdfa.hpp"
 #include "pdf_export/caminhos_exportacao.hpp"
@@ -210,12 +210,8 @@ Resultado<ResultadoExportacaoPdf> exportar_manifesto(const Manifesto& manifesto,
                                                      const std::atomic<bool>& cancelado,
                                                      const ReportarFase& reportar,
                                                      std::size_t indice) {
-  try {
-    return exportar(manifesto, cancelado, reportar, indice);
-  } catch (const std::exception& e) {
-    // The PDF library's own text.
-    return falha(e.what());
-  }
+  // The PDF library reports damage by throwing; the export ends with the library's own text.
+  return na_fronteira([&] { return exportar(manifesto, cancelado, reportar, indice); });
 }
 
 }  // namespace zavel::pdf_export

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "comum/fronteira.hpp"
 #include "pdf/base/leitura_objetos.hpp"
 #include "pdf_export/caixa_visivel.hpp"
 #include "platform/ficheiros.hpp"
@@ -89,12 +90,9 @@ Resultado<FicheiroImportado> importar_ficheiro(const std::string& caminho, bool 
   if (pede_senha) return falha(encriptado);
   if (!documento) return falha(erro_abrir_pdf(caminho, documento.erro()));
   f.documento = std::move(documento).valor();
-  try {
-    return preparar_ficheiro(std::move(f), eh_base);
-  } catch (const std::exception& e) {
     // qpdf reads lazily: damage it finds while walking the pages is a failure to read the file.
-    return falha(erro_abrir_pdf(caminho, e.what()));
-  }
+  return na_fronteira(erro_abrir_pdf(caminho, ""),
+                      [&] { return preparar_ficheiro(std::move(f), eh_base); });
 }
 
 namespace {

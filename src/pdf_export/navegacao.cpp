@@ -1,7 +1,6 @@
 #include "pdf_export/navegacao.hpp"
 
 #include <algorithm>
-#include <exception>
 
 #include "comum/numeros.hpp"
 #include "pdf/base/leitura_objetos.hpp"
@@ -71,104 +70,96 @@ std::size_t contar_subordinados_marcador(std::size_t item,
 Resultado<void> criar_marcadores(QPDF& documento, const std::vector<Marcador>& marcadores,
                                  const PaginasSaida& paginas) {
   if (marcadores.empty()) return {};
-  try {
-    auto raiz = pdf::adicionar_objeto(documento, Objeto::newDictionary());
-    std::vector<Objeto> itens;
-    std::vector<std::size_t> pais;  // kRaiz for a top-level item
-    std::vector<std::pair<int, std::size_t>> pilha;
-    for (const auto& m : marcadores) {
-      while (!pilha.empty() && pilha.back().first >= m.nivel) pilha.pop_back();
-      const bool hierarquia_ok = pilha.empty() ? m.nivel == 1 : pilha.back().first == m.nivel - 1;
-      if (!hierarquia_ok) return falha("Hierarquia inválida antes do marcador " + m.titulo);
-      const QPDFObjGen pagina = paginas[m.pagina - 1];
+  auto raiz = pdf::adicionar_objeto(documento, Objeto::newDictionary());
+  std::vector<Objeto> itens;
+  std::vector<std::size_t> pais;  // kRaiz for a top-level item
+  std::vector<std::pair<int, std::size_t>> pilha;
+  for (const auto& m : marcadores) {
+    while (!pilha.empty() && pilha.back().first >= m.nivel) pilha.pop_back();
+    const bool hierarquia_ok = pilha.empty() ? m.nivel == 1 : pilha.back().first == m.nivel - 1;
+    if (!hierarquia_ok) return falha("Hierarquia inválida antes do marcador " + m.titulo);
+    const QPDFObjGen pagina = paginas[m.pagina - 1];
 
-      auto item = pdf::adicionar_objeto(documento, Objeto::newDictionary());
-      auto acao = Objeto::newDictionary();
-      acao.replaceKey("/S", nome("/GoTo"));
-      auto caixa = caixa_visivel_pagina(documento, pagina);
-      if (!caixa) return caixa.erro_como_valor();
-      const double topo = topo_marcador(*caixa, m.yMm * PT_POR_MM);
-      acao.replaceKey("/D", Objeto::newArray({documento.getObjectByObjGen(pagina), nome("/XYZ"),
-                                              Objeto::newNull(), real(topo), Objeto::newNull()}));
-      item.replaceKey("/Title", pdf::texto_pdf(m.titulo));
-      item.replaceKey("/A", acao);
+    auto item = pdf::adicionar_objeto(documento, Objeto::newDictionary());
+    auto acao = Objeto::newDictionary();
+    acao.replaceKey("/S", nome("/GoTo"));
+    auto caixa = caixa_visivel_pagina(documento, pagina);
+    if (!caixa) return caixa.erro_como_valor();
+    const double topo = topo_marcador(*caixa, m.yMm * PT_POR_MM);
+    acao.replaceKey("/D", Objeto::newArray({documento.getObjectByObjGen(pagina), nome("/XYZ"),
+                                            Objeto::newNull(), real(topo), Objeto::newNull()}));
+    item.replaceKey("/Title", pdf::texto_pdf(m.titulo));
+    item.replaceKey("/A", acao);
 
-      pais.push_back(pilha.empty() ? kRaiz : pilha.back().second);
-      pilha.emplace_back(m.nivel, itens.size());
-      itens.push_back(item);
-    }
-
-    std::vector<std::vector<std::size_t>> filhos(itens.size());
-    std::vector<std::size_t> topo;
-    for (std::size_t i = 0; i < itens.size(); ++i) {
-      (pais[i] == kRaiz ? topo : filhos[pais[i]]).push_back(i);
-    }
-    for (std::size_t i = 0; i < itens.size(); ++i) {
-      auto& item = itens[i];
-      const auto& irmaos = pais[i] == kRaiz ? topo : filhos[pais[i]];
-      item.replaceKey("/Parent", pais[i] == kRaiz ? raiz : itens[pais[i]]);
-      const auto pos =
-          static_cast<std::size_t>(std::find(irmaos.begin(), irmaos.end(), i) - irmaos.begin());
-      if (pos > 0) item.replaceKey("/Prev", itens[irmaos[pos - 1]]);
-      if (pos + 1 < irmaos.size()) item.replaceKey("/Next", itens[irmaos[pos + 1]]);
-      if (!filhos[i].empty()) {
-        item.replaceKey("/First", itens[filhos[i].front()]);
-        item.replaceKey("/Last", itens[filhos[i].back()]);
-        item.replaceKey(
-            "/Count",
-            Objeto::newInteger(static_cast<long long>(contar_subordinados_marcador(i, filhos))));
-      }
-    }
-    raiz.replaceKey("/Type", nome("/Outlines"));
-    raiz.replaceKey("/First", itens[topo.front()]);
-    raiz.replaceKey("/Last", itens[topo.back()]);
-    raiz.replaceKey("/Count", Objeto::newInteger(static_cast<long long>(itens.size())));
-    documento.getRoot().replaceKey("/Outlines", raiz);
-  } catch (const std::exception& e) {
-    return falha(e.what());
+    pais.push_back(pilha.empty() ? kRaiz : pilha.back().second);
+    pilha.emplace_back(m.nivel, itens.size());
+    itens.push_back(item);
   }
+
+  std::vector<std::vector<std::size_t>> filhos(itens.size());
+  std::vector<std::size_t> topo;
+  for (std::size_t i = 0; i < itens.size(); ++i) {
+    (pais[i] == kRaiz ? topo : filhos[pais[i]]).push_back(i);
+  }
+  for (std::size_t i = 0; i < itens.size(); ++i) {
+    auto& item = itens[i];
+    const auto& irmaos = pais[i] == kRaiz ? topo : filhos[pais[i]];
+    item.replaceKey("/Parent", pais[i] == kRaiz ? raiz : itens[pais[i]]);
+    const auto pos =
+        static_cast<std::size_t>(std::find(irmaos.begin(), irmaos.end(), i) - irmaos.begin());
+    if (pos > 0) item.replaceKey("/Prev", itens[irmaos[pos - 1]]);
+    if (pos + 1 < irmaos.size()) item.replaceKey("/Next", itens[irmaos[pos + 1]]);
+    if (!filhos[i].empty()) {
+      item.replaceKey("/First", itens[filhos[i].front()]);
+      item.replaceKey("/Last", itens[filhos[i].back()]);
+      item.replaceKey(
+          "/Count",
+          Objeto::newInteger(static_cast<long long>(contar_subordinados_marcador(i, filhos))));
+    }
+  }
+  raiz.replaceKey("/Type", nome("/Outlines"));
+  raiz.replaceKey("/First", itens[topo.front()]);
+  raiz.replaceKey("/Last", itens[topo.back()]);
+  raiz.replaceKey("/Count", Objeto::newInteger(static_cast<long long>(itens.size())));
+  documento.getRoot().replaceKey("/Outlines", raiz);
   return {};
 }
 
 Resultado<void> criar_ligacoes_indice(QPDF& documento, const std::vector<LigacaoIndice>& ligacoes,
                                       const PaginasSaida& paginas) {
-  try {
-    for (const auto& l : ligacoes) {
-      const QPDFObjGen destino = paginas[l.paginaDestino - 1];
-      const QPDFObjGen origem = paginas[l.paginaOrigem - 1];
-      auto caixa = caixa_visivel_pagina(documento, origem);
-      if (!caixa) return caixa.erro_como_valor();
-      const auto r = retangulo_ligacao(*caixa, l.retanguloMm);
+  for (const auto& l : ligacoes) {
+    const QPDFObjGen destino = paginas[l.paginaDestino - 1];
+    const QPDFObjGen origem = paginas[l.paginaOrigem - 1];
+    auto caixa = caixa_visivel_pagina(documento, origem);
+    if (!caixa) return caixa.erro_como_valor();
+    const auto r = retangulo_ligacao(*caixa, l.retanguloMm);
 
-      auto anotacao = Objeto::newDictionary();
-      anotacao.replaceKey("/Type", nome("/Annot"));
-      anotacao.replaceKey("/Subtype", nome("/Link"));
-      anotacao.replaceKey("/Rect",
-                          Objeto::newArray({real(r[0]), real(r[1]), real(r[2]), real(r[3])}));
-      anotacao.replaceKey("/Border", Objeto::newArray({Objeto::newInteger(0), Objeto::newInteger(0),
-                                                       Objeto::newInteger(0)}));
-      anotacao.replaceKey(
-          "/Dest", Objeto::newArray({documento.getObjectByObjGen(destino), nome("/XYZ"),
-                                     Objeto::newNull(), Objeto::newNull(), Objeto::newNull()}));
-      // PDF/A wants every annotation printable; the export declares PDF/A-2b.
-      anotacao.replaceKey("/F", Objeto::newInteger(4));
+    auto anotacao = Objeto::newDictionary();
+    anotacao.replaceKey("/Type", nome("/Annot"));
+    anotacao.replaceKey("/Subtype", nome("/Link"));
+    anotacao.replaceKey("/Rect",
+                        Objeto::newArray({real(r[0]), real(r[1]), real(r[2]), real(r[3])}));
+    anotacao.replaceKey("/Border", Objeto::newArray({Objeto::newInteger(0), Objeto::newInteger(0),
+                                                     Objeto::newInteger(0)}));
+    anotacao.replaceKey(
+        "/Dest", Objeto::newArray({documento.getObjectByObjGen(destino), nome("/XYZ"),
+                                   Objeto::newNull(), Objeto::newNull(), Objeto::newNull()}));
+    // PDF/A wants every annotation printable; the export declares PDF/A-2b.
+    anotacao.replaceKey("/F", Objeto::newInteger(4));
 
-      auto pagina = documento.getObjectByObjGen(origem);
-      if (!pagina.isDictionary()) {
-        return falha(pdf::erro_tipo("dictionary", pagina));
-      }
-      std::vector<Objeto> elementos;
-      // A reference that leads nowhere reads as null, the same as no Annots at all.
-      auto annots = pagina.getKey("/Annots");
-      if (!annots.isNull()) {
-        if (!annots.isArray()) return falha("Annots da página não é um array");
-        elementos = annots.getArrayAsVector();
-      }
-      elementos.push_back(pdf::adicionar_objeto(documento, anotacao));
-      pagina.replaceKey("/Annots", Objeto::newArray(elementos));
+    auto pagina = documento.getObjectByObjGen(origem);
+    if (!pagina.isDictionary()) {
+      return falha(pdf::erro_tipo("dictionary", pagina));
     }
-  } catch (const std::exception& e) {
-    return falha(e.what());
+    std::vector<Objeto> elementos;
+    // A reference that leads nowhere reads as null, the same as no Annots at all.
+    auto annots = pagina.getKey("/Annots");
+    if (!annots.isNull()) {
+      if (!annots.isArray()) return falha("Annots da página não é um array");
+      elementos = annots.getArrayAsVector();
+    }
+    elementos.push_back(pdf::adicionar_objeto(documento, anotacao));
+    pagina.replaceKey("/Annots", Objeto::newArray(elementos));
   }
   return {};
 }

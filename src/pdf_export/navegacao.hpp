@@ -15,7 +15,8 @@ namespace zavel::pdf_export {
 // Entry n - 1 is the object id of output page n (one object may stand for several pages).
 using PaginasSaida = std::vector<QPDFObjGen>;
 
-// The bookmarks must be validated already (levels 1 to 3, pages in range).
+// The bookmarks must be validated already (levels 1 to 3, pages in range). What qpdf throws
+// here and in criar_ligacoes_indice passes to the caller's boundary.
 Resultado<void> criar_marcadores(QPDF& documento, const std::vector<Marcador>& marcadores,
                                  const PaginasSaida& paginas);
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "comum/contadores.hpp"
+#include "comum/fronteira.hpp"
 #include "pdf_export/cancelamento_exportacao.hpp"
 #include "pdf_export/estado_exportacao_json.hpp"
 #include "pdf_export/limpeza_exportacao.hpp"
@@ -56,21 +57,13 @@ Resultado<ResultadoExportacaoPdf> correr_pipeline(const PipelineExportacao& expo
                                                   const std::atomic<bool>& cancelado,
                                                   const ReportarFase& reportar,
                                                   std::size_t indice) {
-  try {
-    return exportar(manifesto, cancelado, reportar, indice);
-  } catch (const std::exception& e) {
-    return falha(std::string("Falha inesperada na exportação: ") + e.what());
-  } catch (...) {
-    return falha("Falha inesperada na exportação");
-  }
+  return na_fronteira("Falha inesperada na exportação: ",
+                      [&] { return exportar(manifesto, cancelado, reportar, indice); });
 }
 
 Resultado<void> emitir(const EmissorEventos& eventos, std::string_view payload) {
-  try {
-    return eventos.emitir(EVENTO_PROGRESSO_EXPORTACAO, payload);
-  } catch (const std::exception& e) {
-    return falha(e.what());
-  }
+  // The shell's emitter is outside this module: what it throws stays here.
+  return na_fronteira([&] { return eventos.emitir(EVENTO_PROGRESSO_EXPORTACAO, payload); });
 }
 
 std::string juntar(const std::vector<std::string>& textos, std::string_view separador) {

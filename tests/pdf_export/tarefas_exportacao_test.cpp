@@ -348,17 +348,28 @@ TEST_F(TarefasExportacao, MuitasTarefasCorremLadoALadoEOEstadoNaoEsperaPorElas) 
 }
 
 TEST_F(TarefasExportacao, PipelineQueLancaExcecaoFalhaATarefa) {
-  const AppExportacao a{eventos_,
-                        [](const Manifesto&, const std::atomic<bool>&, const ReportarFase&,
-                           std::size_t) -> Resultado<ResultadoExportacaoPdf> {
-                          throw std::runtime_error("inesperado");
-                        }};
-  const std::string id = registar(a, {manifesto_com_entradas("a")});
-  aguardar_tarefas_exportacao();
-  EXPECT_EQ(
-      estado_json(id),
-      R"({"fase":"erro","progresso":1.0,"erro":"Falha inesperada na exportação: inesperado"})");
-  EXPECT_FALSE(existe("a-base.pdf"));
+  const struct {
+    const char* caso;
+    PipelineExportacao pipeline;
+    const char* estado;
+  } casos[] = {
+      {"exceção da biblioteca padrão",
+       [](const Manifesto&, const std::atomic<bool>&, const ReportarFase&, std::size_t)
+           -> Resultado<ResultadoExportacaoPdf> { throw std::runtime_error("inesperado"); },
+       R"({"fase":"erro","progresso":1.0,"erro":"Falha inesperada na exportação: inesperado"})"},
+      {"valor de outro tipo",
+       [](const Manifesto&, const std::atomic<bool>&, const ReportarFase&,
+          std::size_t) -> Resultado<ResultadoExportacaoPdf> { throw 7; },
+       R"({"fase":"erro","progresso":1.0,"erro":"Falha inesperada na exportação"})"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    const std::string id =
+        registar(AppExportacao{eventos_, c.pipeline}, {manifesto_com_entradas("a")});
+    aguardar_tarefas_exportacao();
+    EXPECT_EQ(estado_json(id), c.estado);
+    EXPECT_FALSE(existe("a-base.pdf"));
+  }
 }
 
 TEST_F(TarefasExportacao, ProgressoFicaEntreZeroEUm) {

@@ -1,25 +1,26 @@
 #include "pdf/base/documento_pdf.hpp"
 
-#include <exception>
+#include "comum/fronteira.hpp"
 
 namespace zavel::pdf {
 
 Resultado<DocumentoPdf> carregar_pdf_de_bytes(std::string bytes, const std::string& nome,
                                               bool* pede_senha) {
   if (pede_senha) *pede_senha = false;
-  DocumentoPdf doc;
-  doc.bytes = std::make_shared<const std::string>(std::move(bytes));
-  try {
+  return na_fronteira([&]() -> Resultado<DocumentoPdf> {
+    DocumentoPdf doc;
+    doc.bytes = std::make_shared<const std::string>(std::move(bytes));
     doc.qpdf = QPDF::create();
     doc.qpdf->setSuppressWarnings(true);
-    doc.qpdf->processMemoryFile(nome.c_str(), doc.bytes->data(), doc.bytes->size());
-  } catch (const QPDFExc& e) {
-    if (pede_senha) *pede_senha = erro_de_senha(e);
-    return falha(e.what());
-  } catch (const std::exception& e) {
-    return falha(e.what());
-  }
-  return doc;
+    try {
+      doc.qpdf->processMemoryFile(nome.c_str(), doc.bytes->data(), doc.bytes->size());
+    } catch (const QPDFExc& e) {
+      // Only qpdf's exception tells a locked file apart; the boundary still gives its text.
+      if (pede_senha) *pede_senha = erro_de_senha(e);
+      throw;
+    }
+    return doc;
+  });
 }
 
 bool erro_de_senha(const QPDFExc& e) {

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <qpdf/BufferInputSource.hh>
 #include <qpdf/FileInputSource.hh>
@@ -75,36 +74,28 @@ std::vector<qpdf_offset_t> quebras_apos_cr(std::shared_ptr<InputSource> fonte) {
 }  // namespace
 
 Resultado<void> terminar_streams_sem_cr(std::string& pdf) {
-  try {
-    auto buffer = std::make_shared<Buffer>(reinterpret_cast<unsigned char*>(pdf.data()),
-                                           pdf.size());  // read in place, not copied
-    auto fonte = std::make_shared<BufferInputSource>("escrito", buffer.get());
-    for (auto p : quebras_apos_cr(fonte)) pdf[static_cast<std::size_t>(p)] = '\r';
-  } catch (const std::exception& e) {
-    return falha(e.what());
-  }
+  auto buffer = std::make_shared<Buffer>(reinterpret_cast<unsigned char*>(pdf.data()),
+                                         pdf.size());  // read in place, not copied
+  auto fonte = std::make_shared<BufferInputSource>("escrito", buffer.get());
+  for (auto p : quebras_apos_cr(fonte)) pdf[static_cast<std::size_t>(p)] = '\r';
   return {};
 }
 
 Resultado<void> terminar_streams_sem_cr(const platform::FicheiroAberto& pdf) {
-  try {
-    // qpdf reads through a stream of its own over a second descriptor of the same file.
-    const int copia = ::dup(pdf.descritor());
-    if (copia < 0) return falha(std::strerror(errno));
-    FILE* leitura = ::fdopen(copia, "rb");
-    if (leitura == nullptr) {
-      ::close(copia);
-      return falha(std::strerror(errno));
-    }
-    auto fonte = std::make_shared<FileInputSource>();
-    fonte->setFile("escrito", leitura, true);
-    const auto quebras = quebras_apos_cr(fonte);
-    for (auto p : quebras) {
-      auto escrito = platform::escrever_em(pdf, static_cast<std::uint64_t>(p), "\r");
-      if (!escrito) return escrito;
-    }
-  } catch (const std::exception& e) {
-    return falha(e.what());
+  // qpdf reads through a stream of its own over a second descriptor of the same file.
+  const int copia = ::dup(pdf.descritor());
+  if (copia < 0) return falha(std::strerror(errno));
+  FILE* leitura = ::fdopen(copia, "rb");
+  if (leitura == nullptr) {
+    ::close(copia);
+    return falha(std::strerror(errno));
+  }
+  auto fonte = std::make_shared<FileInputSource>();
+  fonte->setFile("escrito", leitura, true);
+  const auto quebras = quebras_apos_cr(fonte);
+  for (auto p : quebras) {
+    auto escrito = platform::escrever_em(pdf, static_cast<std::uint64_t>(p), "\r");
+    if (!escrito) return escrito;
   }
   return {};
 }

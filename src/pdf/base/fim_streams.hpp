@@ -13,8 +13,8 @@ namespace zavel::pdf {
 // shorter than its Length. That line feed becomes a CR: a lone CR is an end-of-line marker
 // of its own, the data keep their bytes and no offset moves.
 //
-// For files written by gravar_pdf's writer only (it relies on their layout). The error is
-// qpdf's text when the written file cannot be read back.
+// For files written by gravar_pdf's writer only (it relies on their layout), inside its
+// boundary: qpdf's exception when the written file cannot be read back passes to it.
 Resultado<void> terminar_streams_sem_cr(std::string& pdf);
 // The same on a file just written and still open for reading and writing.
 Resultado<void> terminar_streams_sem_cr(const platform::FicheiroAberto& pdf);

@@ -1,11 +1,11 @@
 #include "pdf/base/gravar_pdf.hpp"
 
 #include <cstdlib>
-#include <exception>
 #include <optional>
 #include <qpdf/Pipeline.hh>
 #include <stdexcept>
 
+#include "comum/fronteira.hpp"
 #include "comum/hex.hpp"
 #include "pdf/base/fim_streams.hpp"
 #include "platform/ficheiro_posicionado.hpp"
@@ -133,7 +133,7 @@ Resultado<std::string> gravar_pdf_em_bytes(QPDF& qpdf) {
 }
 
 Resultado<std::string> gravar_pdf_em_bytes(QPDF& qpdf, const std::string& versao) {
-  try {
+  return na_fronteira([&]() -> Resultado<std::string> {
     QPDFWriter escritor(qpdf);
     configurar_escritor(qpdf, escritor, versao);
     escritor.setOutputMemory();
@@ -150,14 +150,11 @@ Resultado<std::string> gravar_pdf_em_bytes(QPDF& qpdf, const std::string& versao
     auto sem_cr = terminar_streams_sem_cr(pdf);
     if (!sem_cr) return sem_cr.erro_como_valor();
     return pdf;
-  } catch (const std::exception& e) {
-    return falha(e.what());
-  }
+  });
 }
 
 Resultado<void> gravar_pdf_em_ficheiro(QPDF& qpdf, const platform::FicheiroAberto& ficheiro) {
-  std::size_t tamanho = 0;
-  try {
+  return na_fronteira([&]() -> Resultado<void> {
     QPDFWriter escritor(qpdf);
     configurar_escritor(qpdf, escritor, std::string());
     PipelineFicheiro saida(ficheiro);
@@ -165,15 +162,13 @@ Resultado<void> gravar_pdf_em_ficheiro(QPDF& qpdf, const platform::FicheiroAbert
     escritor.write();
     saida.finish();  // idempotent; the writer normally did it already
     if (saida.erro()) return falha(*saida.erro());
-    tamanho = saida.escritos();
-  } catch (const std::exception& e) {
-    return falha(e.what());
-  }
-  if (auto segundo = segundo_identificador(qpdf)) {
-    auto reposto = repor_segundo_identificador_no_ficheiro(ficheiro, tamanho, *segundo);
-    if (!reposto) return reposto;
-  }
-  return terminar_streams_sem_cr(ficheiro);
+    const std::size_t tamanho = saida.escritos();
+    if (auto segundo = segundo_identificador(qpdf)) {
+      auto reposto = repor_segundo_identificador_no_ficheiro(ficheiro, tamanho, *segundo);
+      if (!reposto) return reposto;
+    }
+    return terminar_streams_sem_cr(ficheiro);
+  });
 }
 
 }  // namespace zavel::pdf

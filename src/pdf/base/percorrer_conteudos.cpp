@@ -137,6 +137,7 @@ bool percorrer_conteudos(QPDF& documento, VisitanteConteudo& visitante) {
       aparencias(pagina.getObjectHandle(), pendentes, vistos);
     }
   } catch (const std::exception&) {
+    // A damaged page tree: the walk answers that it saw nothing whole, it does not fail.
     return false;
   }
   bool completo = true;
@@ -156,6 +157,7 @@ bool percorrer_conteudos(QPDF& documento, VisitanteConteudo& visitante) {
       }
       QPDFObjectHandle::parseContentStream(avulso->newStream(std::move(*bytes)), &analisador);
     } catch (const std::exception&) {
+      // One damaged stream: the others are still walked, and the answer says it was partial.
       completo = false;
     }
   }

@@ -1,6 +1,5 @@
 #include "pdf/writer/anexar_documento.hpp"
 
-#include <exception>
 #include <map>
 
 #include "pdf/base/arvore_paginas.hpp"
@@ -61,7 +60,6 @@ Mapa mover_objetos(QPDF& origem, QPDF& destino) {
 }  // namespace
 
 Resultado<PaginasAnexadas> anexar_documento_folha(PecaAcumulada& acumulada, DocumentoPdf folha) {
-  try {
     // Even the first document must have a page tree: the output's pages hang from it.
     auto raiz_origem = raiz_arvore_paginas(*folha.qpdf);
     if (!raiz_origem) return raiz_origem.erro_como_valor();
@@ -87,8 +85,7 @@ Resultado<PaginasAnexadas> anexar_documento_folha(PecaAcumulada& acumulada, Docu
 
     auto novos = mover_objetos(*folha.qpdf, destino);
     const auto raiz_folha = novos.find(raiz_origem->getObjGen());
-    if (raiz_folha == novos.end())
-      return falha(erro_tipo("reference", QPDFObjectHandle::newNull()));
+  if (raiz_folha == novos.end()) return falha(erro_tipo("reference", QPDFObjectHandle::newNull()));
 
     auto filhos = raiz->getKey("/Kids");
     if (!filhos.isArray()) return falha(erro_tipo("array", filhos));
@@ -101,9 +98,6 @@ Resultado<PaginasAnexadas> anexar_documento_folha(PecaAcumulada& acumulada, Docu
     for (auto& pagina : anexadas.paginas) pagina = novos.at(pagina.getObjGen());
     acumulada.paginas += anexadas.quantas;
     return anexadas;
-  } catch (const std::exception& e) {
-    return falha(e.what());
-  }
 }
 
 }  // namespace zavel::pdf

@@ -1,8 +1,8 @@
 #include "pdf/writer/carimbo_numero_pagina.hpp"
 
 #include <cmath>
-#include <exception>
 
+#include "comum/fronteira.hpp"
 #include "comum/numeros.hpp"
 #include "pdf/base/arvore_paginas.hpp"
 #include "pdf/writer/objetos_documento.hpp"
@@ -87,42 +87,36 @@ std::string desenhar_numero_sete_segmentos(std::uint32_t numero, float x0, float
 
 Resultado<void> carimbar_numero_pagina(QPDF& documento, std::uint32_t pagina,
                                        std::uint32_t numero) {
-  try {
+  return na_fronteira([&]() -> Resultado<void> {
     auto objeto = pagina_numero(documento, pagina);
     if (!objeto) return falha(texto_pagina("A página ", pagina, " não existe no PDF final"));
     return carimbar_pagina(documento, *objeto, pagina, numero);
-  } catch (const std::exception& e) {
-    return falha(e.what());
-  }
+  });
 }
 
 Resultado<void> carimbar_pagina(QPDF& documento, QPDFObjectHandle objeto, std::uint32_t pagina,
                                 std::uint32_t numero) {
-  try {
-    auto caixa_pdf = procurar_mediabox(objeto, pagina);
-    if (!caixa_pdf) return caixa_pdf.erro_como_valor();
-    auto caixa = ler_caixa(*caixa_pdf, pagina);
-    if (!caixa) return caixa.erro_como_valor();
+  auto caixa_pdf = procurar_mediabox(objeto, pagina);
+  if (!caixa_pdf) return caixa_pdf.erro_como_valor();
+  auto caixa = ler_caixa(*caixa_pdf, pagina);
+  if (!caixa) return caixa.erro_como_valor();
 
-    const float largura = caixa->x2 - caixa->x1;
-    const float altura = caixa->y2 - caixa->y1;
-    float escala = std::fmin(largura, altura) / ESCALA_CARIMBO_REFERENCIA_PT;
-    if (escala < ESCALA_CARIMBO_MIN) escala = ESCALA_CARIMBO_MIN;
-    if (escala > ESCALA_CARIMBO_MAX) escala = ESCALA_CARIMBO_MAX;
-    const float x0 = (-RECUO_DIREITO_CARIMBO * escala) + caixa->x2;
-    const float y0 = (RECUO_INFERIOR_CARIMBO * escala) + caixa->y1;
-    // Numbers too large for a float make no drawable box: no "inf" or "nan" in a content stream.
-    // The ten digits of the largest number reach 77 cell units right of x0, 10 above y0.
-    if (!std::isfinite(x0 + 77 * escala) || !std::isfinite(y0 + 10 * escala)) {
-      return falha(texto_pagina("MediaBox inválida na página ", pagina, ""));
-    }
+  const float largura = caixa->x2 - caixa->x1;
+  const float altura = caixa->y2 - caixa->y1;
+  float escala = std::fmin(largura, altura) / ESCALA_CARIMBO_REFERENCIA_PT;
+  if (escala < ESCALA_CARIMBO_MIN) escala = ESCALA_CARIMBO_MIN;
+  if (escala > ESCALA_CARIMBO_MAX) escala = ESCALA_CARIMBO_MAX;
+  const float x0 = (-RECUO_DIREITO_CARIMBO * escala) + caixa->x2;
+  const float y0 = (RECUO_INFERIOR_CARIMBO * escala) + caixa->y1;
+  // Numbers too large for a float make no drawable box: no "inf" or "nan" in a content stream.
+  // The ten digits of the largest number reach 77 cell units right of x0, 10 above y0.
+  if (!std::isfinite(x0 + 77 * escala) || !std::isfinite(y0 + 10 * escala)) {
+    return falha(texto_pagina("MediaBox inválida na página ", pagina, ""));
+  }
 
-    auto stream = documento.newStream(desenhar_numero_sete_segmentos(numero, x0, y0, escala));
-    if (!acrescentar_conteudo(objeto, stream)) {
-      return falha(texto_pagina("A página ", pagina, " não tem Contents válido"));
-    }
-  } catch (const std::exception& e) {
-    return falha(e.what());
+  auto stream = documento.newStream(desenhar_numero_sete_segmentos(numero, x0, y0, escala));
+  if (!acrescentar_conteudo(objeto, stream)) {
+    return falha(texto_pagina("A página ", pagina, " não tem Contents válido"));
   }
   return {};
 }

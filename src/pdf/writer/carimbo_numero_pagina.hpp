@@ -60,7 +60,7 @@ std::string desenhar_numero_sete_segmentos(std::uint32_t numero, float x0, float
 Resultado<void> carimbar_numero_pagina(QPDF& documento, std::uint32_t pagina, std::uint32_t numero);
 
 // The same stamp on a page already at hand (`pagina` is its number, for the error texts):
-// no walk of the page tree.
+// no walk of the page tree. For the piece builder, whose boundary gets what qpdf throws here.
 Resultado<void> carimbar_pagina(QPDF& documento, QPDFObjectHandle objeto, std::uint32_t pagina,
                                 std::uint32_t numero);
 

@@ -1,6 +1,5 @@
 #include "pdf/writer/composicao_pagina.hpp"
 
-#include <exception>
 #include <random>
 
 #include "comum/hex.hpp"
@@ -123,44 +122,40 @@ std::string conteudo_pagina(const std::vector<OperacaoPagina>& operacoes,
 Resultado<DocumentoPdf> compor_documento(std::string_view titulo, const FicheiroFonte& fonte,
                                          const std::vector<PaginaComposta>& paginas) {
   DocumentoPdf doc;
-  try {
-    doc.qpdf = QPDF::create();
-    auto& q = *doc.qpdf;
-    // Repairs of pages appended later are reported as warnings: kept, never printed.
-    q.setSuppressWarnings(true);
-    q.emptyPDF();
-    preparar_catalogo(q);
-    preparar_informacao(q, titulo);
+  doc.qpdf = QPDF::create();
+  auto& q = *doc.qpdf;
+  // Repairs of pages appended later are reported as warnings: kept, never printed.
+  q.setSuppressWarnings(true);
+  q.emptyPDF();
+  preparar_catalogo(q);
+  preparar_informacao(q, titulo);
 
-    auto fonte_pdf = incorporar_fonte_subconjunto(q, fonte, caracteres_usados(paginas));
-    if (!fonte_pdf) return fonte_pdf.erro_como_valor();
-    auto recursos = QPDFObjectHandle::newDictionary();
-    auto fontes = QPDFObjectHandle::newDictionary();
-    fontes.replaceKey(kNomeFonte, fonte_pdf->fonte);
-    recursos.replaceKey("/Font", fontes);
+  auto fonte_pdf = incorporar_fonte_subconjunto(q, fonte, caracteres_usados(paginas));
+  if (!fonte_pdf) return fonte_pdf.erro_como_valor();
+  auto recursos = QPDFObjectHandle::newDictionary();
+  auto fontes = QPDFObjectHandle::newDictionary();
+  fontes.replaceKey(kNomeFonte, fonte_pdf->fonte);
+  recursos.replaceKey("/Font", fontes);
 
-    auto raiz = q.getRoot().getKey("/Pages");
-    auto filhos = raiz.getKey("/Kids");
-    for (const auto& pagina : paginas) {
-      auto conteudo = adicionar_stream(q, QPDFObjectHandle::newDictionary(),
-                                       conteudo_pagina(pagina.operacoes, *fonte_pdf));
-      if (!conteudo) return conteudo.erro_como_valor();
-      auto caixa = caixa_pagina(pagina);
-      auto p = QPDFObjectHandle::newDictionary();
-      p.replaceKey("/Type", nome("/Page"));
-      p.replaceKey("/MediaBox", caixa);
-      p.replaceKey("/TrimBox", caixa.shallowCopy());
-      p.replaceKey("/CropBox", caixa.shallowCopy());
-      p.replaceKey("/Parent", raiz);
-      p.replaceKey("/Resources", recursos.shallowCopy());
-      p.replaceKey("/Contents", *conteudo);
-      filhos.appendItem(adicionar_objeto(q, p));
-    }
-    raiz.replaceKey("/Count", QPDFObjectHandle::newInteger(static_cast<long long>(paginas.size())));
-    q.updateAllPagesCache();
-  } catch (const std::exception& e) {
-    return falha(e.what());
+  auto raiz = q.getRoot().getKey("/Pages");
+  auto filhos = raiz.getKey("/Kids");
+  for (const auto& pagina : paginas) {
+    auto conteudo = adicionar_stream(q, QPDFObjectHandle::newDictionary(),
+                                     conteudo_pagina(pagina.operacoes, *fonte_pdf));
+    if (!conteudo) return conteudo.erro_como_valor();
+    auto caixa = caixa_pagina(pagina);
+    auto p = QPDFObjectHandle::newDictionary();
+    p.replaceKey("/Type", nome("/Page"));
+    p.replaceKey("/MediaBox", caixa);
+    p.replaceKey("/TrimBox", caixa.shallowCopy());
+    p.replaceKey("/CropBox", caixa.shallowCopy());
+    p.replaceKey("/Parent", raiz);
+    p.replaceKey("/Resources", recursos.shallowCopy());
+    p.replaceKey("/Contents", *conteudo);
+    filhos.appendItem(adicionar_objeto(q, p));
   }
+  raiz.replaceKey("/Count", QPDFObjectHandle::newInteger(static_cast<long long>(paginas.size())));
+  q.updateAllPagesCache();
   return doc;
 }
 

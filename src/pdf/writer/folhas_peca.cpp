@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <limits>
 
+#include "comum/fronteira.hpp"
 #include "pdf/base/arvore_paginas.hpp"
 #include "pdf/writer/objetos_documento.hpp"
 #include "platform/ficheiros.hpp"
@@ -69,25 +69,21 @@ Resultado<DocumentoPdf> gerar_documento_folha_texto(const FolhaPayload& folha,
 }
 
 Resultado<DocumentoPdf> abrir_pdf_externo(const std::string& caminho) {
-  auto erro = [&](const std::string& texto) {
-    return falha("Não foi possível abrir o PDF externo " + caminho + ": " + texto);
-  };
+  const std::string prefixo = "Não foi possível abrir o PDF externo " + caminho + ": ";
+  auto erro = [&](const std::string& texto) { return falha(prefixo + texto); };
   auto bytes = platform::ler_ficheiro_inteiro(caminho);
   if (!bytes) return erro(bytes.erro());
   auto doc = carregar_pdf_de_bytes(std::move(bytes).valor(), caminho);
   if (!doc) return erro(doc.erro());
-  try {
-    if (auto excesso = excesso_arvore_paginas(*doc->qpdf)) return erro(*excesso);
-  } catch (const std::exception& e) {
     // qpdf reads lazily: damage found while walking the tree is a failure to read the file.
-    return erro(e.what());
-  }
-  return doc;
+  return na_fronteira(prefixo, [&]() -> Resultado<DocumentoPdf> {
+    if (auto excesso = excesso_arvore_paginas(*doc->qpdf)) return erro(*excesso);
+    return std::move(doc);
+  });
 }
 
 Resultado<void> reduzir_a_pagina_externa(QPDF& documento, std::uint32_t pagina,
                                          const std::string& caminho) {
-  try {
     auto objeto = pagina_numero(documento, pagina);
     if (!objeto) {
       return falha("Página " + std::to_string(pagina) + " inexistente em " + caminho);
@@ -100,9 +96,6 @@ Resultado<void> reduzir_a_pagina_externa(QPDF& documento, std::uint32_t pagina,
     raiz->replaceKey("/Kids", QPDFObjectHandle::newArray({*objeto}));
     raiz->replaceKey("/Count", QPDFObjectHandle::newInteger(1));
     documento.updateAllPagesCache();
-  } catch (const std::exception& e) {
-    return falha(e.what());
-  }
   return {};
 }
 

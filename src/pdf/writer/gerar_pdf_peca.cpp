@@ -1,7 +1,6 @@
 #include "pdf/writer/gerar_pdf_peca.hpp"
 
-#include <exception>
-
+#include "comum/fronteira.hpp"
 #include "pdf/base/gravar_pdf.hpp"
 #include "pdf/writer/anexar_documento.hpp"
 #include "pdf/writer/carimbo_numero_pagina.hpp"
@@ -25,16 +24,12 @@ Resultado<DocumentoPdf> documento_da_folha(const ExportarPecaPayload& peca,
 }
 
 Resultado<void> adicionar_metadados(QPDF& documento, const ExportarPecaPayload& peca) {
-  try {
-    auto stream = documento.newStream(pacote_xmp_peca(peca.titulo, peca.folhas));
-    stream.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/Metadata"));
-    stream.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/XML"));
-    auto catalogo = ler_dicionario(documento.getRoot());
-    if (!catalogo) return catalogo.erro_como_valor();
-    catalogo->replaceKey("/Metadata", stream);
-  } catch (const std::exception& e) {
-    return falha(e.what());
-  }
+  auto stream = documento.newStream(pacote_xmp_peca(peca.titulo, peca.folhas));
+  stream.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/Metadata"));
+  stream.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/XML"));
+  auto catalogo = ler_dicionario(documento.getRoot());
+  if (!catalogo) return catalogo.erro_como_valor();
+  catalogo->replaceKey("/Metadata", stream);
   return {};
 }
 
@@ -44,7 +39,9 @@ std::string erro_finalizar_pdf(const std::string& erro) {
   return "Não foi possível finalizar o PDF: " + erro;
 }
 
-Resultado<DocumentoPdf> montar_documento_peca(const ExportarPecaPayload& peca) {
+namespace {
+
+Resultado<DocumentoPdf> montar(const ExportarPecaPayload& peca) {
   if (peca.folhas.empty()) return falha("O documento não contém páginas exportáveis");
   PecaAcumulada acumulada;
   for (const auto& folha : peca.folhas) {
@@ -72,6 +69,13 @@ Resultado<DocumentoPdf> montar_documento_peca(const ExportarPecaPayload& peca) {
   if (auto r = adicionar_metadados(documento, peca); !r) return r.erro_como_valor();
   if (auto r = criar_indice_peca(documento, peca.indice); !r) return r.erro_como_valor();
   return std::move(*acumulada.documento);
+}
+
+}  // namespace
+
+Resultado<DocumentoPdf> montar_documento_peca(const ExportarPecaPayload& peca) {
+  // qpdf reports damage met while reading the sheets by throwing: this is where it stops.
+  return na_fronteira([&] { return montar(peca); });
 }
 
 Resultado<std::string> gerar_pdf_peca(const ExportarPecaPayload& peca) {

@@ -20,7 +20,8 @@ inline constexpr char VERSAO_PDF_PECA[] = "1.7";
 std::string erro_finalizar_pdf(const std::string& erro);
 
 // Everything but the serialisation: the accumulated document as it will be written (it
-// still holds the objects no page refers to any more).
+// still holds the objects no page refers to any more). The builder's boundary: what qpdf
+// throws while the sheets are read, joined, stamped and indexed ends here with its own text.
 Resultado<DocumentoPdf> montar_documento_peca(const ExportarPecaPayload& peca);
 
 Resultado<std::string> gerar_pdf_peca(const ExportarPecaPayload& peca);

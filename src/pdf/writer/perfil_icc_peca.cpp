@@ -1,7 +1,5 @@
 #include "pdf/writer/perfil_icc_peca.hpp"
 
-#include <exception>
-
 #include "comum/leitura_bytes.hpp"
 #include "pdf/base/objetos_novos.hpp"
 #include "pdf/base/texto_pdf.hpp"
@@ -36,7 +34,6 @@ Resultado<std::string> ler_perfil_icc(const std::optional<std::string>& perfil_i
 }
 
 Resultado<void> adicionar_intencao_saida(QPDF& documento, std::string perfil) {
-  try {
     auto stream = documento.newStream(std::move(perfil));
     auto dict = stream.getDict();
     dict.replaceKey("/N", QPDFObjectHandle::newInteger(3));
@@ -53,9 +50,6 @@ Resultado<void> adicionar_intencao_saida(QPDF& documento, std::string perfil) {
     auto catalogo = ler_dicionario(documento.getRoot());
     if (!catalogo) return catalogo.erro_como_valor();
     catalogo->replaceKey("/OutputIntents", QPDFObjectHandle::newArray({intencao}));
-  } catch (const std::exception& e) {
-    return falha(e.what());
-  }
   return {};
 }
 

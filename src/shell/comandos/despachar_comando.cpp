@@ -1,8 +1,8 @@
 #include "shell/comandos/despachar_comando.hpp"
 
-#include <exception>
 #include <utility>
 
+#include "comum/fronteira.hpp"
 #include "json/argumentos.hpp"
 #include "pdf/comandos/comandos_pdf.hpp"
 #include "pdf_export/comandos_exportacao.hpp"
@@ -172,11 +172,7 @@ constexpr std::array<EntradaComando, 22> kTabela{{
 // A body that throws (memory exhausted by a huge file, say) still answers the page once.
 RespostaComando executar_protegido(const EntradaComando& entrada, const PedidoComando& pedido,
                                    const ServicosComandos& servicos) {
-  try {
-    return entrada.executar(pedido, servicos);
-  } catch (const std::exception& e) {
-    return falha(e.what());
-  }
+  return na_fronteira([&] { return entrada.executar(pedido, servicos); });
 }
 
 Resultado<void> indisponivel(std::string_view nome) {

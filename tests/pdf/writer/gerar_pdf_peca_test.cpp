@@ -480,6 +480,32 @@ TEST_F(PecaEscrita, ArvoreDePaginasHostilDoExternoERecusada) {
   }
 }
 
+// qpdf meets a page tree that loops only when it lists the pages, while the sheet is reduced
+// or appended, and throws there: the builder still answers, with the library's own text.
+TEST_F(PecaEscrita, ArvoreEmCicloDoExternoDaOTextoDaBiblioteca) {
+  const auto caminho =
+      gravar_temporario(pdf_de_objetos({"<< /Type /Catalog /Pages 2 0 R >>",
+                                        "<< /Type /Pages /Kids [3 0 R 2 0 R] /Count 2 >>",
+                                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"},
+                                       "/Root 1 0 R"),
+                        "ciclo.pdf");
+  auto reduzida = folha_externa(caminho);
+  reduzida.paginaPdf = 1;
+  const struct {
+    const char* caso;
+    std::vector<FolhaPayload> folhas;
+  } casos[] = {
+      {"sozinha", {folha_externa(caminho)}},
+      {"depois de um texto, com carimbo", {folha_texto({}), folha_externa(caminho, true)}},
+      {"reduzida a uma página", {reduzida}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    EXPECT_EQ(erro(peca_com(c.folhas)),
+              caminho + " (object 3 0): Loop detected in /Pages structure (getAllPages)");
+  }
+}
+
 TEST_F(PecaEscrita, PerfisQueNaoServem) {
   auto peca = peca_com({folha_texto({})});
   const std::string base = ler_ficheiro(caminho_perfil_srgb());

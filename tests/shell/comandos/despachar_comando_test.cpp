@@ -47,7 +47,8 @@ struct Banco {
       chamadas.push_back("imprimir " + caminho + " " + (opcoes ? opcoes->dump() : "(nenhuma)"));
       return Resultado<void>{};
     };
-    s->janela.alterar_url_destino = [](const std::string&) -> Resultado<void> {
+    s->janela.alterar_url_destino = [](const std::string& url) -> Resultado<void> {
+      if (url == "https://sem-texto.pt/") throw 7;  // a throw of no standard type
       throw std::runtime_error("rebentou");
     };
     return s;
@@ -235,6 +236,8 @@ TEST(DespacharComando, CorposPorLigarFalhasDeTarefaEExcecoesRespondemUmaVez) {
             "Comando fechar_janela indisponível nesta versão do zavel");
   EXPECT_EQ(erro_de(despachar(banco, "alterar_url_destino", {{"url", "https://a.pt/"}})),
             "rebentou");
+  EXPECT_EQ(erro_de(despachar(banco, "alterar_url_destino", {{"url", "https://sem-texto.pt/"}})),
+            "Falha inesperada");
   banco.recusar_tarefas = true;
   EXPECT_EQ(erro_de(despachar(banco, "escolher_pasta")), "pool cheio");
 }
