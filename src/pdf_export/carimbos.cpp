@@ -21,6 +21,7 @@
 #include "pdf_export/caixa_visivel.hpp"
 #include "pdf_export/caminhos_exportacao.hpp"
 #include "pdf_export/colocacao_carimbo.hpp"
+#include "pdf_export/conteudo_carimbado.hpp"
 #include "pdf_export/texto_carimbo.hpp"
 #include "platform/ficheiros.hpp"
 
@@ -103,6 +104,7 @@ struct FontesDaExportacao {
   // the save would store once anyway.
   std::optional<Objeto> abrir;
   std::optional<Objeto> fechar;
+  UsosConteudo usos;  // of the content streams, over all the export's pages
 
   FontePartilhada carregar(const std::filesystem::path& caminho) {
     auto [it, novo] = por_ficheiro.try_emplace(caminho);
@@ -208,9 +210,6 @@ Resultado<Objeto> copia_ou_novo(QPDF& documento, Objeto dono, const char* chave)
 
 Resultado<void> desenhar_carimbo(QPDF& documento, QPDFObjGen id, const std::string& conteudo,
                                  const FonteCarimbo& fonte, FontesDaExportacao& cache) {
-  auto carimbo = pdf::adicionar_stream(documento, Objeto::newDictionary(), conteudo);
-  if (!carimbo) return carimbo.erro_como_valor();
-
   auto pagina = documento.getObjectByObjGen(id);
   if (!pagina.isDictionary()) return falha(pdf::erro_tipo("dictionary", pagina));
   auto recursos = copia_ou_novo(documento, pagina, "/Resources");
@@ -234,7 +233,12 @@ Resultado<void> desenhar_carimbo(QPDF& documento, QPDFObjGen id, const std::stri
   } else if (!atual.isNull()) {
     return falha("A página tem um objeto Contents inválido");
   }
-  // The page's own drawing is enclosed in a saved graphics state; the stamp comes after it.
+  if (juntar_carimbo_ao_conteudo(documento, pagina, conteudos, conteudo, cache.usos)) return {};
+
+  // Streams shared with other pages, or that cannot be decoded, stay as they are: the
+  // page's own drawing is enclosed in a saved graphics state; the stamp comes after it.
+  auto carimbo = pdf::adicionar_stream(documento, Objeto::newDictionary(), conteudo);
+  if (!carimbo) return carimbo.erro_como_valor();
   if (!cache.abrir) {
     cache.abrir = documento.newStream("q\n");
     cache.fechar = documento.newStream("Q\n");
@@ -289,8 +293,9 @@ Resultado<std::vector<std::string>> aplicar_carimbos(QPDF& documento,
   };
   std::vector<std::string> avisos;
   if (std::none_of(paginas.begin(), paginas.end(), tem_carimbo)) return avisos;
-  FontesDaExportacao fontes{resolver, {}, {}, {}, {}, caracteres_dos_carimbos(paginas), {}, {}};
+  FontesDaExportacao fontes{resolver, {}, {}, {}, {}, caracteres_dos_carimbos(paginas), {}, {}, {}};
   try {
+    fontes.usos = contar_usos_conteudo(documento, saida);
     for (std::size_t i = 0; i < paginas.size(); ++i) {
       if (cancelado.load()) return falha("Exportação cancelada");
       if (!tem_carimbo(paginas[i])) continue;
