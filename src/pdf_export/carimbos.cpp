@@ -97,7 +97,7 @@ struct FontesDaExportacao {
   ResolverFonte resolver;
   std::map<std::string, std::optional<std::filesystem::path>> caminhos_por_nome;
   std::map<std::filesystem::path, FontePartilhada> por_ficheiro;  // null: unreadable
-  std::map<const FonteCarimbo*, Objeto> dicionarios;              // of the embedded fonts
+  std::map<const FonteCarimbo*, Objeto> dicionarios;              // one object per font
   std::set<std::string> avisadas;
   std::u32string caracteres;  // of every stamp of the export
   // The streams that enclose each page's own drawing: the same bytes on every page, which
@@ -148,10 +148,8 @@ struct FontesDaExportacao {
 
   // One embedded font per font file and export: the program is a subset of the glyphs of
   // all its stamps, so every stamped page shares one stream (a font HarfBuzz cannot subset
-  // goes in whole, under its own name), with one descriptor. Its dictionary, built once, is
-  // stored directly in every stamped page's resources, where each page writes it out in full.
+  // goes in whole, under its own name), with one descriptor and one font dictionary.
   Resultado<Objeto> incorporada(QPDF& documento, const FonteCarimbo& f) {
-    if (auto it = dicionarios.find(&f); it != dicionarios.end()) return it->second;
     auto subconjunto = pdf::subconjunto_por_caracteres(*f.bytes, caracteres);
     const std::string& programa = subconjunto ? *subconjunto : *f.bytes;
     const std::string nome_fonte = subconjunto ? nome_subconjunto(programa, f.nome) : f.nome;
@@ -185,20 +183,29 @@ struct FontesDaExportacao {
     fonte.replaceKey("/LastChar", inteiro(255));
     fonte.replaceKey("/Widths", larguras);
     fonte.replaceKey("/FontDescriptor", descritor);
-    dicionarios.emplace(&f, fonte);
     return fonte;
   }
 };
 
-Resultado<Objeto> dicionario_fonte(QPDF& documento, const FonteCarimbo& f,
-                                   FontesDaExportacao& fontes) {
-  if (f.bytes) return fontes.incorporada(documento, f);
+Objeto dicionario_helvetica() {
   auto fonte = Objeto::newDictionary();
   fonte.replaceKey("/Type", nome("/Font"));
   fonte.replaceKey("/Subtype", nome("/Type1"));
   fonte.replaceKey("/BaseFont", nome("/Helvetica"));
   fonte.replaceKey("/Encoding", nome("/WinAnsiEncoding"));
   return fonte;
+}
+
+// The font dictionary is one object that every page stamped in that font names: written
+// into each page's resources, its 224 widths came back in every stamped page's dictionary.
+Resultado<Objeto> dicionario_fonte(QPDF& documento, const FonteCarimbo& f,
+                                   FontesDaExportacao& fontes) {
+  if (auto it = fontes.dicionarios.find(&f); it != fontes.dicionarios.end()) return it->second;
+  auto fonte = f.bytes ? fontes.incorporada(documento, f) : dicionario_helvetica();
+  if (!fonte) return fonte;
+  auto objeto = pdf::adicionar_objeto(documento, *fonte);
+  fontes.dicionarios.emplace(&f, objeto);
+  return objeto;
 }
 
 // Resources (or its Font) copied when present, so a dictionary shared with other pages is

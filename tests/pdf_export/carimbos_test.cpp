@@ -120,6 +120,13 @@ TEST(Carimbos, HelveticaComAvisoUmaVezPorNome) {
       doc.qpdf->getObjectByID(3, 0).getKey("/Resources").getKey("/Font").getKey("/FCarimbo");
   EXPECT_EQ(fonte.getKey("/BaseFont").getName(), "/Helvetica");
   EXPECT_EQ(fonte.getKey("/Encoding").getName(), "/WinAnsiEncoding");
+  EXPECT_TRUE(fonte.isIndirect());
+  EXPECT_EQ(doc.qpdf->getObjectByID(5, 0)
+                .getKey("/Resources")
+                .getKey("/Font")
+                .getKey("/FCarimbo")
+                .getObjGen(),
+            fonte.getObjGen());
   const auto texto = texto_extraido(*doc.qpdf);
   for (const char* t : {"Doc. 1", "Doc. 2", "Doc. 3"})
     EXPECT_NE(texto.find(t), std::string::npos) << texto;
@@ -195,13 +202,16 @@ TEST(Carimbos, UmFicheiroDeFonteIncorporadoUmaVezComUmDescritor) {
       ids({3, 4}), cancelado);
   testing::internal::GetCapturedStdout();
   ASSERT_TRUE(r.ok()) << r.erro();
-  auto descritor = [&](int pagina) {
+  auto fonte = [&](int pagina) {
     return doc.qpdf->getObjectByID(pagina, 0)
         .getKey("/Resources")
         .getKey("/Font")
-        .getKey("/FCarimbo")
-        .getKey("/FontDescriptor");
+        .getKey("/FCarimbo");
   };
+  auto descritor = [&](int pagina) { return fonte(pagina).getKey("/FontDescriptor"); };
+  // One font dictionary too, named by both pages rather than written into each.
+  EXPECT_TRUE(fonte(3).isIndirect());
+  EXPECT_EQ(fonte(3).getObjGen(), fonte(4).getObjGen());
   EXPECT_EQ(descritor(3).getObjGen(), descritor(4).getObjGen());
   EXPECT_EQ(descritor(3).getKey("/FontFile2").getObjGen(),
             descritor(4).getKey("/FontFile2").getObjGen());
