@@ -100,8 +100,8 @@ struct FontesDaExportacao {
   std::map<const FonteCarimbo*, Objeto> dicionarios;              // one object per font
   std::set<std::string> avisadas;
   std::u32string caracteres;  // of every stamp of the export
-  // The streams that enclose each page's own drawing: the same bytes on every page, which
-  // the save would store once anyway.
+  // The streams that enclose a page's own drawing when the stamp cannot join the page's
+  // stream: the same bytes on every such page, which the save would store once anyway.
   std::optional<Objeto> abrir;
   std::optional<Objeto> fechar;
   UsosConteudo usos;  // of the content streams, over all the export's pages
