@@ -1,11 +1,13 @@
 #include "pdf_export/conteudo_carimbado.hpp"
 
 #include <exception>
+#include <map>
 #include <optional>
 #include <qpdf/Pl_String.hh>
 #include <set>
 #include <string>
 
+#include "comum/sha256.hpp"
 #include "pdf/base/objetos_novos.hpp"
 
 namespace zavel::pdf_export {
@@ -32,22 +34,60 @@ std::optional<std::string> descodificado(Objeto stream) {
   return dados;
 }
 
+// A digest of the stream's filters and stored bytes; none for what is no readable stream.
+std::optional<DigestSha256> resumo_bytes(Objeto stream) {
+  if (!stream.isStream()) return std::nullopt;
+  try {
+    auto dict = stream.getDict();
+    Sha256 resumo;
+    resumo.acrescentar(dict.getKey("/Filter").unparse());
+    resumo.acrescentar(" ");
+    resumo.acrescentar(dict.getKey("/DecodeParms").unparse());
+    resumo.acrescentar(" ");
+    auto dados = stream.getRawStreamData();
+    resumo.acrescentar(
+        std::string_view(reinterpret_cast<const char*>(dados->getBuffer()), dados->getSize()));
+    return resumo.concluir();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 UsosConteudo contar_usos_conteudo(QPDF& documento, const PaginasSaida& paginas) {
-  UsosConteudo usos;
+  // Streams of the same filters and bytes count as one: the save stores them once, and a
+  // stamp joined to one copy would keep its drawing twice in the file.
+  std::map<DigestSha256, int> por_bytes;
+  std::map<QPDFObjGen, std::optional<DigestSha256>> bytes_de;
+  std::vector<QPDFObjGen> referencias;
   std::set<QPDFObjGen> vistas;
   for (const auto& id : paginas) {
     if (!vistas.insert(id).second) continue;
     auto pagina = documento.getObjectByObjGen(id);
     if (!pagina.isDictionary()) continue;
     auto conteudos = pagina.getKey("/Contents");
+    std::vector<Objeto> streams;
     if (conteudos.isArray()) {
-      for (auto& c : conteudos.getArrayAsVector()) {
-        if (c.isIndirect()) ++usos[c.getObjGen()];
-      }
-    } else if (conteudos.isIndirect()) {
-      ++usos[conteudos.getObjGen()];
+      streams = conteudos.getArrayAsVector();
+    } else {
+      streams.push_back(conteudos);
+    }
+    for (auto& c : streams) {
+      if (!c.isIndirect()) continue;
+      auto [it, novo] = bytes_de.try_emplace(c.getObjGen());
+      if (novo) it->second = resumo_bytes(c);
+      if (it->second) ++por_bytes[*it->second];
+      referencias.push_back(c.getObjGen());
+    }
+  }
+  UsosConteudo usos;
+  for (const auto& ref : referencias) {
+    const auto& resumo = bytes_de[ref];
+    if (resumo) {
+      usos[ref] = por_bytes[*resumo];
+    } else {
+      ++usos[ref];
     }
   }
   return usos;

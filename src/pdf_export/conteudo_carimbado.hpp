@@ -14,7 +14,8 @@
 
 namespace zavel::pdf_export {
 
-// How many places in the pages' Contents name each stream.
+// How many places in the pages' Contents name each stream or a stream of the same filters
+// and bytes.
 using UsosConteudo = std::unordered_map<QPDFObjGen, int, HashObjGen>;
 
 // Counts the streams named by the Contents of the pages in `paginas` (each page once).
@@ -24,7 +25,8 @@ UsosConteudo contar_usos_conteudo(QPDF& documento, const PaginasSaida& paginas);
 // joined in order), "Q", then `carimbo`; the same drawing as the array [q, drawing, Q, stamp].
 // The first of `conteudos` takes the joined data, deflated by the compression rule.
 // Answers false, with nothing changed, when a stream of `conteudos` is named elsewhere in
-// the pages or cannot be decoded without loss: the caller then keeps the streams apart.
+// the pages (or has a twin there) or cannot be decoded without loss: the caller then keeps the
+// streams apart.
 bool juntar_carimbo_ao_conteudo(QPDF& documento, QPDFObjectHandle pagina,
                                 const std::vector<QPDFObjectHandle>& conteudos,
                                 std::string_view carimbo, const UsosConteudo& usos);

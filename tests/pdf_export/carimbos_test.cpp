@@ -325,6 +325,9 @@ TEST(Carimbos, CarimboNoProprioConteudoDaPaginaQuandoPossivel) {
        "BT /F1 12 Tf 72 700 Td\n(original) Tj ET\n"},
       {"stream partilhado com outra página", "/Contents 5 0 R", "/Contents 5 0 R",
        stream_simples(texto), stream_simples(""), false, ""},
+      // Another object with the same bytes: the save keeps one of the two.
+      {"gémeo noutra página", "/Contents 5 0 R", "/Contents 6 0 R", stream_simples(texto),
+       stream_simples(texto), false, ""},
       {"parte partilhada de um array", "/Contents [5 0 R 6 0 R]", "/Contents 6 0 R",
        stream_simples(texto), stream_simples(""), false, ""},
       {"filtro desconhecido", "/Contents 5 0 R", "", stream_simples(texto, " /Filter /XyzDecode"),
