@@ -20,6 +20,7 @@
 #include "pdf_export/caixa_visivel.hpp"
 #include "pdf_export/caminhos_exportacao.hpp"
 #include "pdf_export/colocacao_carimbo.hpp"
+#include "pdf_export/conteudo_carimbado.hpp"
 #include "pdf_export/texto_carimbo.hpp"
 #include "platform/ficheiros.hpp"
 
@@ -95,13 +96,14 @@ struct FontesDaExportacao {
   ResolverFonte resolver;
   std::map<std::string, std::optional<std::filesystem::path>> caminhos_por_nome;
   std::map<std::filesystem::path, FontePartilhada> por_ficheiro;  // null: unreadable
-  std::map<const FonteCarimbo*, Objeto> dicionarios;              // of the embedded fonts
+  std::map<const FonteCarimbo*, Objeto> dicionarios;              // one object per font
   std::set<std::string> avisadas;
   std::u32string caracteres;  // of every stamp of the export
-  // The streams that enclose each page's own drawing: the same bytes on every page, which
-  // the save would store once anyway.
+  // The streams that enclose a page's own drawing when the stamp cannot join the page's
+  // stream: the same bytes on every such page, which the save would store once anyway.
   std::optional<Objeto> abrir;
   std::optional<Objeto> fechar;
+  UsosConteudo usos;  // of the content streams, over all the export's pages
 
   FontePartilhada carregar(const std::filesystem::path& caminho) {
     auto [it, novo] = por_ficheiro.try_emplace(caminho);
@@ -145,10 +147,8 @@ struct FontesDaExportacao {
 
   // One embedded font per font file and export: the program is a subset of the glyphs of
   // all its stamps, so every stamped page shares one stream (a font HarfBuzz cannot subset
-  // goes in whole, under its own name), with one descriptor. Its dictionary, built once, is
-  // stored directly in every stamped page's resources, where each page writes it out in full.
+  // goes in whole, under its own name), with one descriptor and one font dictionary.
   Resultado<Objeto> incorporada(QPDF& documento, const FonteCarimbo& f) {
-    if (auto it = dicionarios.find(&f); it != dicionarios.end()) return it->second;
     auto subconjunto = pdf::subconjunto_por_caracteres(*f.bytes, caracteres);
     const std::string& programa = subconjunto ? *subconjunto : *f.bytes;
     const std::string nome_fonte = subconjunto ? nome_subconjunto(programa, f.nome) : f.nome;
@@ -182,20 +182,29 @@ struct FontesDaExportacao {
     fonte.replaceKey("/LastChar", inteiro(255));
     fonte.replaceKey("/Widths", larguras);
     fonte.replaceKey("/FontDescriptor", descritor);
-    dicionarios.emplace(&f, fonte);
     return fonte;
   }
 };
 
-Resultado<Objeto> dicionario_fonte(QPDF& documento, const FonteCarimbo& f,
-                                   FontesDaExportacao& fontes) {
-  if (f.bytes) return fontes.incorporada(documento, f);
+Objeto dicionario_helvetica() {
   auto fonte = Objeto::newDictionary();
   fonte.replaceKey("/Type", nome("/Font"));
   fonte.replaceKey("/Subtype", nome("/Type1"));
   fonte.replaceKey("/BaseFont", nome("/Helvetica"));
   fonte.replaceKey("/Encoding", nome("/WinAnsiEncoding"));
   return fonte;
+}
+
+// The font dictionary is one object that every page stamped in that font names: written
+// into each page's resources, its 224 widths came back in every stamped page's dictionary.
+Resultado<Objeto> dicionario_fonte(QPDF& documento, const FonteCarimbo& f,
+                                   FontesDaExportacao& fontes) {
+  if (auto it = fontes.dicionarios.find(&f); it != fontes.dicionarios.end()) return it->second;
+  auto fonte = f.bytes ? fontes.incorporada(documento, f) : dicionario_helvetica();
+  if (!fonte) return fonte;
+  auto objeto = pdf::adicionar_objeto(documento, *fonte);
+  fontes.dicionarios.emplace(&f, objeto);
+  return objeto;
 }
 
 // Resources (or its Font) copied when present, so a dictionary shared with other pages is
@@ -207,9 +216,6 @@ Resultado<Objeto> copia_ou_novo(QPDF& documento, Objeto dono, const char* chave)
 
 Resultado<void> desenhar_carimbo(QPDF& documento, QPDFObjGen id, const std::string& conteudo,
                                  const FonteCarimbo& fonte, FontesDaExportacao& cache) {
-  auto carimbo = pdf::adicionar_stream(documento, Objeto::newDictionary(), conteudo);
-  if (!carimbo) return carimbo.erro_como_valor();
-
   auto pagina = documento.getObjectByObjGen(id);
   if (!pagina.isDictionary()) return falha(pdf::erro_tipo("dictionary", pagina));
   auto recursos = copia_ou_novo(documento, pagina, "/Resources");
@@ -233,7 +239,12 @@ Resultado<void> desenhar_carimbo(QPDF& documento, QPDFObjGen id, const std::stri
   } else if (!atual.isNull()) {
     return falha("A página tem um objeto Contents inválido");
   }
-  // The page's own drawing is enclosed in a saved graphics state; the stamp comes after it.
+  if (juntar_carimbo_ao_conteudo(documento, pagina, conteudos, conteudo, cache.usos)) return {};
+
+  // Streams shared with other pages, or that cannot be decoded, stay as they are: the
+  // page's own drawing is enclosed in a saved graphics state; the stamp comes after it.
+  auto carimbo = pdf::adicionar_stream(documento, Objeto::newDictionary(), conteudo);
+  if (!carimbo) return carimbo.erro_como_valor();
   if (!cache.abrir) {
     cache.abrir = documento.newStream("q\n");
     cache.fechar = documento.newStream("Q\n");
@@ -288,7 +299,8 @@ Resultado<std::vector<std::string>> aplicar_carimbos(QPDF& documento,
   };
   std::vector<std::string> avisos;
   if (std::none_of(paginas.begin(), paginas.end(), tem_carimbo)) return avisos;
-  FontesDaExportacao fontes{resolver, {}, {}, {}, {}, caracteres_dos_carimbos(paginas), {}, {}};
+  FontesDaExportacao fontes{resolver, {}, {}, {}, {}, caracteres_dos_carimbos(paginas), {}, {}, {}};
+  fontes.usos = contar_usos_conteudo(documento, saida);
   for (std::size_t i = 0; i < paginas.size(); ++i) {
     if (cancelado.load()) return falha("Exportação cancelada");
     if (!tem_carimbo(paginas[i])) continue;

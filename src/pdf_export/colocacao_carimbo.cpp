@@ -1,6 +1,7 @@
 #include "pdf_export/colocacao_carimbo.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "comum/numeros.hpp"
 #include "comum/texto_unicode.hpp"
@@ -12,8 +13,12 @@ namespace {
 constexpr char kNaoCabe[] =
     "O carimbo não cabe na caixa visível com a margem de segurança de 10 mm";
 
+// Numbers of the stamp's drawing to a ten-thousandth of a point (35 nanometres, far below
+// any device's dot): written in full they ran to 17 digits that compress poorly, and made
+// up half of what every stamp added to the file.
 std::string n(double v) {
-  return formatar_decimal(v);
+  if (!(std::abs(v) < 1e11)) return formatar_decimal(v);
+  return formatar_decimal(std::round(v * 1e4) / 1e4 + 0.0);  // + 0.0: no negative zero
 }
 
 }  // namespace

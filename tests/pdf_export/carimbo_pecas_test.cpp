@@ -156,12 +156,26 @@ TEST(ColocacaoCarimbo, ConteudoCompleto) {
   EXPECT_DOUBLE_EQ(largura, 3614 * 12 / 1000.0);
   EXPECT_DOUBLE_EQ(col->px, 20 * PT_POR_MM);
   EXPECT_DOUBLE_EQ(col->py, 30 * PT_POR_MM);
-  const auto f = [](double v) { return formatar_decimal(v); };
+  // Numbers to a ten-thousandth of a point.
   EXPECT_EQ(conteudo_carimbo(c, *col, p),
-            "q\n1 1 1 rg\n" + f(col->px - FOLGA_CARIMBO_PT) + " " + f(col->py - FOLGA_CARIMBO_PT) +
-                " " + f(largura + 11.338582677165356) +
-                " 23.338582677165356 re f\n0 0 0 rg\nBT\n/FCarimbo 12 Tf\n" + f(col->px) + " " +
-                f(col->py) + " Td\n(Doc \\(1\\)) Tj\nET\nQ\n");
+            "q\n1 1 1 rg\n51.0236 79.3701 54.7066 23.3386 re f\n0 0 0 rg\nBT\n/FCarimbo 12 "
+            "Tf\n56.6929 85.0394 Td\n(Doc \\(1\\)) Tj\nET\nQ\n");
+}
+
+TEST(ColocacaoCarimbo, NumerosDoDesenhoADezMilesimosDePonto) {
+  struct Caso {
+    CaixaVisivel caixa;
+    const char* matriz;
+  };
+  const Caso casos[] = {
+      {caixa(0.123456, 5.5, 595, 842, 0), "1 0 0 1 0.1235 5.5 cm\n"},
+      // No negative zero where rounding reaches 0.
+      {caixa(-0.00001, 10, 595, 842, 0), "1 0 0 1 0 10 cm\n"},
+      {caixa(-72.00004, -10.25, 595, 842, 0), "1 0 0 1 -72 -10.25 cm\n"},
+      {caixa(0, 0, 595.2755905511812, 841.8897637795276, 180), "-1 0 0 -1 595.2756 841.8898 cm\n"},
+      {caixa(1e12, 0, 1e12 + 600, 842, 0), "1 0 0 1 1000000000000 0 cm\n"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(linha_matriz(c.caixa), c.matriz);
 }
 
 TEST(ColocacaoCarimbo, TextoVazioDesenhaSoACaixaBranca) {
@@ -170,7 +184,7 @@ TEST(ColocacaoCarimbo, TextoVazioDesenhaSoACaixaBranca) {
   auto col = colocar_carimbo(c, p, FONTE_CARIMBO_HELVETICA);
   ASSERT_TRUE(col.ok());
   const auto s = conteudo_carimbo(c, *col, p);
-  EXPECT_NE(s.find(" 11.338582677165356 21.338582677165356 re f\n"), std::string::npos) << s;
+  EXPECT_NE(s.find(" 11.3386 21.3386 re f\n"), std::string::npos) << s;
   EXPECT_NE(s.find("\n() Tj\n"), std::string::npos) << s;
 }
 

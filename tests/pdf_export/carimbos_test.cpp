@@ -67,6 +67,11 @@ std::string texto_extraido(QPDF& q) {
   return teste::executar("pdftotext -enc UTF-8 '" + caminho + "' -").texto;
 }
 
+std::string dados_stream(QPDFObjectHandle s) {
+  auto b = s.getStreamData(qpdf_dl_all);
+  return std::string(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
+}
+
 // A machine without any font file.
 const ResolverFonte sem_fontes = [](std::string_view) {
   return std::optional<std::filesystem::path>();
@@ -115,6 +120,13 @@ TEST(Carimbos, HelveticaComAvisoUmaVezPorNome) {
       doc.qpdf->getObjectByID(3, 0).getKey("/Resources").getKey("/Font").getKey("/FCarimbo");
   EXPECT_EQ(fonte.getKey("/BaseFont").getName(), "/Helvetica");
   EXPECT_EQ(fonte.getKey("/Encoding").getName(), "/WinAnsiEncoding");
+  EXPECT_TRUE(fonte.isIndirect());
+  EXPECT_EQ(doc.qpdf->getObjectByID(5, 0)
+                .getKey("/Resources")
+                .getKey("/Font")
+                .getKey("/FCarimbo")
+                .getObjGen(),
+            fonte.getObjGen());
   const auto texto = texto_extraido(*doc.qpdf);
   for (const char* t : {"Doc. 1", "Doc. 2", "Doc. 3"})
     EXPECT_NE(texto.find(t), std::string::npos) << texto;
@@ -190,13 +202,16 @@ TEST(Carimbos, UmFicheiroDeFonteIncorporadoUmaVezComUmDescritor) {
       ids({3, 4}), cancelado);
   testing::internal::GetCapturedStdout();
   ASSERT_TRUE(r.ok()) << r.erro();
-  auto descritor = [&](int pagina) {
+  auto fonte = [&](int pagina) {
     return doc.qpdf->getObjectByID(pagina, 0)
         .getKey("/Resources")
         .getKey("/Font")
-        .getKey("/FCarimbo")
-        .getKey("/FontDescriptor");
+        .getKey("/FCarimbo");
   };
+  auto descritor = [&](int pagina) { return fonte(pagina).getKey("/FontDescriptor"); };
+  // One font dictionary too, named by both pages rather than written into each.
+  EXPECT_TRUE(fonte(3).isIndirect());
+  EXPECT_EQ(fonte(3).getObjGen(), fonte(4).getObjGen());
   EXPECT_EQ(descritor(3).getObjGen(), descritor(4).getObjGen());
   EXPECT_EQ(descritor(3).getKey("/FontFile2").getObjGen(),
             descritor(4).getKey("/FontFile2").getObjGen());
@@ -251,23 +266,138 @@ TEST(Carimbos, RecursosPartilhadosSaoCopiadosEConteudosEnvolvidos) {
   EXPECT_TRUE(recursos.getKey("/Font").hasKey("/F1"));
   EXPECT_TRUE(recursos.getKey("/Font").hasKey("/FCarimbo"));
 
-  const auto dados = [](QPDFObjectHandle s) {
-    auto b = s.getStreamData(qpdf_dl_all);
-    return std::string(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
-  };
-  // No Contents: [q, Q, stamp].
+  const auto dados = dados_stream;
+  // No Contents: one stream, the stamp.
   auto c1 = q.getObjectByID(3, 0).getKey("/Contents");
-  ASSERT_EQ(c1.getArrayNItems(), 3);
-  EXPECT_EQ(dados(c1.getArrayItem(0)), "q\n");
-  EXPECT_EQ(dados(c1.getArrayItem(1)), "Q\n");
-  EXPECT_NE(dados(c1.getArrayItem(2)).find("/FCarimbo 12 Tf"), std::string::npos);
-  // An array: its elements between q and Q.
+  ASSERT_TRUE(c1.isStream());
+  EXPECT_EQ(dados(c1).substr(0, 2), "q\n");
+  EXPECT_NE(dados(c1).find("/FCarimbo 12 Tf"), std::string::npos);
+  // An array whose stream 7 another page also draws: its elements between q and Q.
   auto c3 = q.getObjectByID(5, 0).getKey("/Contents");
   ASSERT_EQ(c3.getArrayNItems(), 5);
   EXPECT_EQ(c3.getArrayItem(1).getObjGen(), QPDFObjGen(7, 0));
   EXPECT_EQ(c3.getArrayItem(2).getObjGen(), QPDFObjGen(8, 0));
   // The unstamped page is untouched.
   EXPECT_EQ(q.getObjectByID(4, 0).getKey("/Contents").getObjGen(), QPDFObjGen(7, 0));
+}
+
+// A stream of hex digits, decoded by an ASCIIHexDecode filter.
+std::string stream_hex(const std::string& conteudo) {
+  static const char digitos[] = "0123456789ABCDEF";
+  std::string hex;
+  for (unsigned char c : conteudo) {
+    hex += digitos[c >> 4];
+    hex += digitos[c & 15];
+  }
+  hex += '>';
+  return "<< /Length " + std::to_string(hex.size()) + " /Filter /ASCIIHexDecode >>\nstream\n" +
+         hex + "\nendstream";
+}
+
+std::string stream_simples(const std::string& conteudo, const std::string& chaves = "") {
+  return "<< /Length " + std::to_string(conteudo.size()) + chaves + " >>\nstream\n" + conteudo +
+         "\nendstream";
+}
+
+const std::string kFonteF1 = " /Resources << /Font << /F1 9 0 R >> >>";
+const std::string kHelvetica = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+
+// The stamp goes into the page's own content stream, after the page's drawing enclosed in
+// q/Q, when no other page draws that stream and it decodes without loss; else the streams
+// stay apart, untouched, as [q, drawing, Q, stamp].
+TEST(Carimbos, CarimboNoProprioConteudoDaPaginaQuandoPossivel) {
+  struct Caso {
+    const char* nome;
+    std::string contents_p3;
+    std::string contents_p4;
+    std::string stream5;
+    std::string stream6;
+    bool junta;
+    std::string desenho;  // the page's own drawing once decoded and joined
+  };
+  const std::string texto = "BT /F1 12 Tf 72 700 Td (original) Tj ET";
+  const Caso casos[] = {
+      {"stream próprio com filtro", "/Contents 5 0 R", "", stream_hex(texto), stream_simples(""),
+       true, texto + "\n"},
+      // Split at a token boundary, the first part ending without white space.
+      {"dois streams próprios", "/Contents [5 0 R 6 0 R]", "",
+       stream_simples("BT /F1 12 Tf 72 700 Td"), stream_hex("(original) Tj ET"), true,
+       "BT /F1 12 Tf 72 700 Td\n(original) Tj ET\n"},
+      {"stream partilhado com outra página", "/Contents 5 0 R", "/Contents 5 0 R",
+       stream_simples(texto), stream_simples(""), false, ""},
+      // Another object with the same bytes: the save keeps one of the two.
+      {"gémeo noutra página", "/Contents 5 0 R", "/Contents 6 0 R", stream_simples(texto),
+       stream_simples(texto), false, ""},
+      {"parte partilhada de um array", "/Contents [5 0 R 6 0 R]", "/Contents 6 0 R",
+       stream_simples(texto), stream_simples(""), false, ""},
+      {"filtro desconhecido", "/Contents 5 0 R", "", stream_simples(texto, " /Filter /XyzDecode"),
+       stream_simples(""), false, ""},
+      {"dados danificados", "/Contents 5 0 R", "",
+       stream_simples("nao e zlib", " /Filter /FlateDecode"), stream_simples(""), false, ""},
+  };
+  for (const auto& c : casos) {
+    auto doc = documento({kA4 + kFonteF1 + " " + c.contents_p3, kA4 + " " + c.contents_p4},
+                         {c.stream5, c.stream6, "<< >>", "<< >>", kHelvetica});
+    QPDF& q = *doc.qpdf;
+    const auto bruto5 = q.getObjectByID(5, 0).getRawStreamData();
+    std::atomic<bool> cancelado{false};
+    testing::internal::CaptureStdout();
+    auto r =
+        aplicar_carimbos(q, {externa(1, carimbo("Doc. 7"))}, ids({3, 4}), cancelado, sem_fontes);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(r.ok()) << c.nome << ": " << r.erro();
+    auto conteudos = q.getObjectByID(3, 0).getKey("/Contents");
+    if (c.junta) {
+      ASSERT_TRUE(conteudos.isStream()) << c.nome;
+      EXPECT_EQ(conteudos.getObjGen(), QPDFObjGen(5, 0)) << c.nome;
+      const auto tudo = dados_stream(conteudos);
+      EXPECT_EQ(tudo.substr(0, c.desenho.size() + 4), "q\n" + c.desenho + "Q\n") << c.nome;
+      EXPECT_NE(tudo.find("(Doc. 7) Tj"), std::string::npos) << c.nome;
+      const auto extraido = texto_extraido(q);
+      EXPECT_NE(extraido.find("original"), std::string::npos) << c.nome << ": " << extraido;
+      EXPECT_NE(extraido.find("Doc. 7"), std::string::npos) << c.nome << ": " << extraido;
+    } else {
+      ASSERT_TRUE(conteudos.isArray()) << c.nome;
+      const auto itens = conteudos.getArrayAsVector();
+      ASSERT_GE(itens.size(), 4u) << c.nome;
+      EXPECT_EQ(dados_stream(itens.front()), "q\n") << c.nome;
+      EXPECT_EQ(itens[1].getObjGen(), QPDFObjGen(5, 0)) << c.nome;
+      EXPECT_EQ(dados_stream(itens[itens.size() - 2]), "Q\n") << c.nome;
+      EXPECT_NE(dados_stream(itens.back()).find("(Doc. 7) Tj"), std::string::npos) << c.nome;
+      // The stream the page drew keeps its bytes and its filter.
+      const auto depois = q.getObjectByID(5, 0).getRawStreamData();
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(depois->getBuffer()), depois->getSize()),
+                std::string(reinterpret_cast<const char*>(bruto5->getBuffer()), bruto5->getSize()))
+          << c.nome;
+    }
+  }
+}
+
+// Joined into the page's stream or kept apart, the stamped page looks and reads the same.
+TEST(Carimbos, ConteudoJuntoDesenhaComoStreamsSeparados) {
+  const std::string desenho =
+      "0 0 1 rg 1 0 0 1 40 40 cm 50 60 400 500 re f BT /F1 14 Tf 60 650 Td (pagina) Tj ET";
+  const auto carimbada = [&](bool partilhado, const std::string& nome) {
+    auto doc = documento(
+        {kA4 + kFonteF1 + " /Contents 5 0 R", kA4 + (partilhado ? " /Contents 5 0 R" : "")},
+        {stream_simples(desenho), "<< >>", "<< >>", "<< >>", kHelvetica});
+    std::atomic<bool> cancelado{false};
+    Carimbo c = carimbo("Doc. 3 - fl. 12 (cópia)", "x", kDejaVu);
+    c.alinhamento = "direita";
+    testing::internal::CaptureStdout();
+    auto r = aplicar_carimbos(*doc.qpdf, {externa(1, c)}, ids({3, 4}), cancelado);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(r.ok()) << r.erro();
+    EXPECT_EQ(doc.qpdf->getObjectByID(3, 0).getKey("/Contents").isArray(), partilhado);
+    const auto caminho = teste::gravar_temporario(*pdf::gravar_pdf_em_bytes(*doc.qpdf), nome);
+    EXPECT_EQ(teste::problemas_qpdf(caminho), "");
+    return teste::executar("pdftoppm -f 1 -l 1 -r 110 '" + caminho + "'").texto +
+           teste::executar("pdftotext -f 1 -l 1 -layout '" + caminho + "' -").texto;
+  };
+  const auto junto = carimbada(false, "junto.pdf");
+  const auto separado = carimbada(true, "separado.pdf");
+  EXPECT_GT(junto.size(), 100000u);
+  EXPECT_TRUE(junto == separado);
 }
 
 TEST(Carimbos, Erros) {
