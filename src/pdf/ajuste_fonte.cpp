@@ -6,14 +6,12 @@
 #include <cmath>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "pdf/base/descritor_fonte.hpp"
 
 namespace zavel::pdf {
 namespace {
-
-constexpr int kFlagSimbolica = 4;
-constexpr int kFlagNaoSimbolica = 32;
 
 // The Unicode character of each code of a single-byte encoding, through the system's iconv;
 // 0 where the encoding defines none.
@@ -47,22 +45,6 @@ const std::array<char32_t, 256>& win_ansi() {
 const std::array<char32_t, 256>& mac_roman() {
   static const auto tabela = tabela_unicode("MACINTOSH");
   return tabela;
-}
-
-// The (platform, encoding) pairs of the program's cmap subtables.
-std::vector<std::pair<unsigned, unsigned>> subtabelas_cmap(const FicheiroFonte& programa) {
-  const std::string cmap = programa.tabela("cmap");
-  auto u16 = [&](std::size_t p) {
-    return static_cast<unsigned>(static_cast<unsigned char>(cmap[p]) << 8 |
-                                 static_cast<unsigned char>(cmap[p + 1]));
-  };
-  std::vector<std::pair<unsigned, unsigned>> pares;
-  if (cmap.size() < 4) return pares;
-  const unsigned n = u16(2);
-  for (unsigned i = 0; i < n && 4 + 8 * i + 8 <= cmap.size(); ++i) {
-    pares.emplace_back(u16(4 + 8 * i), u16(4 + 8 * i + 2));
-  }
-  return pares;
 }
 
 double largura_programa(const FicheiroFonte& programa, std::uint32_t glifo) {
@@ -172,9 +154,7 @@ std::optional<AjusteFonte> planear_simples(QPDFObjectHandle fonte_pdf,
     // Differences and other base encodings name glyphs this check cannot map.
     return std::nullopt;
   }
-  bool tem_3_1 = false;
-  for (const auto& par : subtabelas_cmap(programa)) tem_3_1 = tem_3_1 || par == std::pair(3u, 1u);
-  if (!tem_3_1) return std::nullopt;
+  if (!programa.tem_cmap(3, 1)) return std::nullopt;
 
   auto glifo = [&](unsigned codigo) -> std::uint32_t {
     const char32_t u = codigo < 256 ? (*tabela)[codigo] : 0;
@@ -220,10 +200,7 @@ void aplicar_ajuste(QPDFObjectHandle fonte_pdf, QPDFObjectHandle descritor,
     fonte_pdf.replaceKey("/LastChar", QPDFObjectHandle::newInteger(255));
     fonte_pdf.replaceKey("/Widths", *ajuste.larguras);
   }
-  auto flags = descritor.getKey("/Flags");
-  const long long antes = flags.isInteger() ? flags.getIntValue() : 0;
-  descritor.replaceKey("/Flags",
-                       QPDFObjectHandle::newInteger((antes & ~kFlagSimbolica) | kFlagNaoSimbolica));
+  marcar_codigos(descritor, CodigosFonte::latinos);
 }
 
 }  // namespace zavel::pdf

@@ -29,7 +29,7 @@ QPDFObjectHandle descritor_fonte(const FicheiroFonte& fonte, const std::string& 
                                  CodigosFonte codigos) {
   const double k = 1000.0 / fonte.unidades_por_em();
   auto escalar = [k](int v) { return inteiro(std::lround(v * k)); };
-  long long flags = codigos == CodigosFonte::latinos ? kNaoSimbolica : kSimbolica;
+  long long flags = 0;
   if (fonte.largura_fixa()) flags |= kLarguraFixa;
   if (fonte.serifada()) flags |= kSerifada;
   if (fonte.italica()) flags |= kItalica;
@@ -46,7 +46,15 @@ QPDFObjectHandle descritor_fonte(const FicheiroFonte& fonte, const std::string& 
   d.replaceKey("/Descent", escalar(fonte.descendente()));
   d.replaceKey("/CapHeight", escalar(fonte.altura_maiusculas()));
   d.replaceKey("/StemV", inteiro(kStemV));
+  marcar_codigos(d, codigos);
   return d;
+}
+
+void marcar_codigos(QPDFObjectHandle descritor, CodigosFonte codigos) {
+  auto flags = descritor.getKey("/Flags");
+  const long long antes = flags.isInteger() ? flags.getIntValue() : 0;
+  const long long marca = codigos == CodigosFonte::latinos ? kNaoSimbolica : kSimbolica;
+  descritor.replaceKey("/Flags", inteiro((antes & ~(kSimbolica | kNaoSimbolica)) | marca));
 }
 
 }  // namespace zavel::pdf

@@ -24,4 +24,8 @@ enum class CodigosFonte { latinos, simbolicos };
 QPDFObjectHandle descritor_fonte(const FicheiroFonte& fonte, const std::string& nome_pdf,
                                  CodigosFonte codigos);
 
+// Sets the Symbolic or Nonsymbolic flag of a descriptor (new or the document's own) by
+// `codigos`, clearing the other and keeping every other flag.
+void marcar_codigos(QPDFObjectHandle descritor, CodigosFonte codigos);
+
 }  // namespace zavel::pdf

@@ -159,6 +159,20 @@ int FicheiroFonte::altura_maiusculas() const {
   return ascendente();
 }
 
+bool FicheiroFonte::tem_cmap(unsigned plataforma, unsigned codificacao) const {
+  // The table's header: version, then the number of subtables, each an 8-byte record of
+  // platform, encoding and offset.
+  const std::string cmap = tabela("cmap");
+  const unsigned n = ler_u16(cmap, 2).value_or(0);
+  for (unsigned i = 0; i < n; ++i) {
+    const auto p = ler_u16(cmap, 4 + 8 * std::size_t{i});
+    const auto c = ler_u16(cmap, 6 + 8 * std::size_t{i});
+    if (!p || !c || !ler_u32(cmap, 8 + 8 * std::size_t{i})) break;
+    if (*p == plataforma && *c == codificacao) return true;
+  }
+  return false;
+}
+
 std::optional<std::uint32_t> FicheiroFonte::glifo(char32_t caractere) const {
   hb_codepoint_t g = 0;
   if (!hb_font_get_nominal_glyph(font_.get(), caractere, &g)) return std::nullopt;

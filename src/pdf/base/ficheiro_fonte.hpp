@@ -65,6 +65,10 @@ class FicheiroFonte {
   // otherwise the ascender. Font units.
   int altura_maiusculas() const;
 
+  // Whether the cmap table lists a subtable for the platform and encoding ((3, 1): Windows
+  // Unicode BMP).
+  bool tem_cmap(unsigned plataforma, unsigned codificacao) const;
+
   std::optional<std::uint32_t> glifo(char32_t caractere) const;
   // Horizontal advance in font units.
   int avanco(std::uint32_t glifo) const;

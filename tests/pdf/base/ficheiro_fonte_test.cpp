@@ -193,5 +193,33 @@ TEST(FicheiroFonte, EstiloLarguraFixaClasseEAlturaDasMaiusculas) {
   }
 }
 
+// DejaVu Sans lists the cmap subtables (0, 3), (0, 4), (1, 0), (3, 1) and (3, 10), in that
+// order; the header's count (offset 2) and each record's platform (offset 4 + 8i) are edited.
+TEST(FicheiroFonte, SubtabelasDoCmap) {
+  const std::string dejavu = ler_ficheiro(kDejaVuSans);
+  struct Caso {
+    const char* nome;
+    std::string bytes;
+    bool tem_3_1;
+  };
+  const std::vector<Caso> casos{
+      {"original", dejavu, true},
+      {"contagem 0", com_campo_u16(dejavu, "cmap", 2, 0), false},
+      {"contagem 3: (3, 1) fica de fora", com_campo_u16(dejavu, "cmap", 2, 3), false},
+      // Records claimed past the table's end are not read.
+      {"contagem 65535", com_campo_u16(dejavu, "cmap", 2, 0xFFFF), true},
+      {"(3, 1) passa a (2, 1)", com_campo_u16(dejavu, "cmap", 4 + 8 * 3, 2), false},
+      {"sem cmap", teste::sem_tabela(dejavu, "cmap"), false},
+  };
+  for (const auto& c : casos) {
+    auto fonte = FicheiroFonte::de_bytes(c.bytes);
+    ASSERT_TRUE(fonte) << c.nome << ": " << fonte.erro();
+    EXPECT_EQ(fonte->tem_cmap(3, 1), c.tem_3_1) << c.nome;
+  }
+  auto fonte = FicheiroFonte::de_bytes(dejavu);
+  EXPECT_TRUE(fonte->tem_cmap(3, 10));
+  EXPECT_FALSE(fonte->tem_cmap(3, 0));
+}
+
 }  // namespace
 }  // namespace zavel::pdf
