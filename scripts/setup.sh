@@ -13,6 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   poppler-utils libxml2-utils
   fonts-dejavu-core fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea colord-data
+  fonts-urw-base35
   python3-pikepdf python3-lxml python3-fonttools poppler-data
   python3-reportlab
   python3-pikepdf python3-lxml python3-fonttools poppler-data

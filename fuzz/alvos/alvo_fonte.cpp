@@ -4,6 +4,7 @@
 #include "alvos/alvos.hpp"
 #include "alvos/pasta_privada.hpp"
 #include "alvos/pecas_fixas.hpp"
+#include "pdf/base/descritor_fonte.hpp"
 #include "pdf/base/documento_pdf.hpp"
 #include "pdf/base/ficheiro_fonte.hpp"
 #include "pdf/writer/gerar_pdf_peca.hpp"
@@ -17,13 +18,16 @@ using namespace zavel::pdf;
 
 constexpr char kErroFonte[] = "A fonte indicada não é um ficheiro TrueType/OpenType válido";
 
-// Every figure the font code reads from the tables, as the conversion and the stamps ask.
+// Every figure the font code reads from the tables, as the conversion, the stamps and the
+// font descriptor ask.
 void ler_figuras(const FicheiroFonte& fonte) {
   (void)fonte.ascendente();
   (void)fonte.descendente();
   (void)fonte.incorporacao_permitida();
   (void)fonte.angulo_italico();
   (void)fonte.nome(6);
+  (void)fonte.tem_cmap(3, 1);
+  (void)descritor_fonte(fonte, "/Fonte", CodigosFonte::latinos);
   for (char32_t c : U"Aá€\U0001F600") {
     if (const auto g = fonte.glifo(c)) (void)fonte.avanco(*g);
   }

@@ -6,16 +6,13 @@
 #include <cmath>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "comum/leitura_bytes.hpp"
+#include "pdf/base/descritor_fonte.hpp"
 
 namespace zavel::pdf {
 namespace {
-
-constexpr int kFlagSimbolica = 4;
-constexpr int kFlagNaoSimbolica = 32;
 
 // The Unicode character of each code of a single-byte encoding, through the system's iconv;
 // 0 where the encoding defines none.
@@ -48,19 +45,6 @@ const std::array<char32_t, 256>& win_ansi() {
 const std::array<char32_t, 256>& mac_roman() {
   static const auto tabela = tabela_unicode("MACINTOSH");
   return tabela;
-}
-
-// The (platform, encoding) pairs of the program's cmap subtables.
-std::vector<std::pair<unsigned, unsigned>> subtabelas_cmap(const FicheiroFonte& programa) {
-  const std::string cmap = programa.tabela("cmap");
-  std::vector<std::pair<unsigned, unsigned>> pares;
-  const auto n = ler_u16(cmap, 2);
-  if (!n) return pares;
-  // A record is taken only whole (8 bytes): a table cut short lists the records it holds.
-  for (std::size_t i = 0; i < *n && ler_trecho(cmap, 4 + 8 * i, 8); ++i) {
-    pares.emplace_back(*ler_u16(cmap, 4 + 8 * i), *ler_u16(cmap, 4 + 8 * i + 2));
-  }
-  return pares;
 }
 
 double largura_programa(const FicheiroFonte& programa, std::uint32_t glifo) {
@@ -169,9 +153,7 @@ std::optional<AjusteFonte> planear_simples(QPDFObjectHandle fonte_pdf,
     // Differences and other base encodings name glyphs this check cannot map.
     return std::nullopt;
   }
-  bool tem_3_1 = false;
-  for (const auto& par : subtabelas_cmap(programa)) tem_3_1 = tem_3_1 || par == std::pair(3u, 1u);
-  if (!tem_3_1) return std::nullopt;
+  if (!programa.tem_cmap(3, 1)) return std::nullopt;
 
   auto glifo = [&](unsigned codigo) -> std::uint32_t {
     const char32_t u = codigo < 256 ? (*tabela)[codigo] : 0;
@@ -217,10 +199,7 @@ void aplicar_ajuste(QPDFObjectHandle fonte_pdf, QPDFObjectHandle descritor,
     fonte_pdf.replaceKey("/LastChar", QPDFObjectHandle::newInteger(255));
     fonte_pdf.replaceKey("/Widths", *ajuste.larguras);
   }
-  auto flags = descritor.getKey("/Flags");
-  const long long antes = flags.isInteger() ? flags.getIntValue() : 0;
-  descritor.replaceKey("/Flags",
-                       QPDFObjectHandle::newInteger((antes & ~kFlagSimbolica) | kFlagNaoSimbolica));
+  marcar_codigos(descritor, CodigosFonte::latinos);
 }
 
 }  // namespace zavel::pdf

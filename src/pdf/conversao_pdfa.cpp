@@ -13,6 +13,7 @@
 #include "comum/utf8_substituir.hpp"
 #include "pdf/ajuste_fonte.hpp"
 #include "pdf/analise_pdf.hpp"
+#include "pdf/base/descritor_fonte.hpp"
 #include "pdf/base/documento_pdf.hpp"
 #include "pdf/base/ficheiro_fonte.hpp"
 #include "pdf/base/gravar_pdf.hpp"
@@ -69,27 +70,6 @@ QPDFObjectHandle inteiro(long long v) {
   return QPDFObjectHandle::newInteger(v);
 }
 
-// A descriptor for a font that had none, its figures from the font's tables scaled to the
-// 1000-unit text space and rounded half away from zero.
-QPDFObjectHandle novo_descritor(QPDFObjectHandle nome_base, const FicheiroFonte& fonte) {
-  const double k = 1000.0 / fonte.unidades_por_em();
-  auto escalar = [k](int v) { return inteiro(std::lround(v * k)); };
-  const CaixaFonte caixa = fonte.caixa();
-  auto d = QPDFObjectHandle::newDictionary();
-  d.replaceKey("/Type", QPDFObjectHandle::newName("/FontDescriptor"));
-  d.replaceKey("/FontName", nome_base);
-  d.replaceKey("/Flags", inteiro(32));
-  d.replaceKey("/FontBBox",
-               QPDFObjectHandle::newArray({escalar(caixa.x_min), escalar(caixa.y_min),
-                                           escalar(caixa.x_max), escalar(caixa.y_max)}));
-  d.replaceKey("/ItalicAngle", inteiro(0));
-  d.replaceKey("/Ascent", escalar(fonte.ascendente()));
-  d.replaceKey("/Descent", escalar(fonte.descendente()));
-  d.replaceKey("/CapHeight", escalar(fonte.ascendente()));
-  d.replaceKey("/StemV", inteiro(80));
-  return d;
-}
-
 // The descriptor the embedded font gets: a copy of its own (a dictionary, direct or by
 // reference) or a new one. Nothing when the font's entries do not allow either.
 std::optional<QPDFObjectHandle> escolher_descritor(QPDFObjectHandle fonte_pdf,
@@ -102,7 +82,9 @@ std::optional<QPDFObjectHandle> escolher_descritor(QPDFObjectHandle fonte_pdf,
   if (atual.isDictionary()) return atual.shallowCopy();
   auto nome_base = fonte_pdf.getKey("/BaseFont");
   if (!nome_base.isName()) return std::nullopt;
-  return novo_descritor(nome_base, fonte);
+  // A font that had none gets one from its file, marked nonsymbolic as before the encoding
+  // is settled (see aplicar_ajuste).
+  return descritor_fonte(fonte, nome_base.getName(), CodigosFonte::latinos);
 }
 
 // Font files read during one conversion, by path; nullptr for a file that could not be read

@@ -8,7 +8,7 @@
 #include "comum/contadores.hpp"
 #include "comum/fronteira.hpp"
 #include "comum/relogio.hpp"
-#include "comum/utf8.hpp"
+#include "pdf/base/escritor_xmp.hpp"
 #include "pdf/base/intencao_saida.hpp"
 #include "pdf/base/objetos_novos.hpp"
 #include "pdf/base/texto_pdf.hpp"
@@ -17,7 +17,6 @@ namespace zavel::pdf {
 namespace {
 
 constexpr char kErroRelogio[] = "second time provided was later than self";
-constexpr char kCondicaoSaida[] = "sRGB IEC61966-2.1";
 
 QPDFObjectHandle nome(const char* n) {
   return QPDFObjectHandle::newName(n);
@@ -53,68 +52,7 @@ std::array<std::string, 2> identificadores(std::uint64_t ns, std::uint64_t conta
   return {primeiro, segundo};
 }
 
-// XML 1.0's Char production: controls other than tab, line feed and carriage return, and
-// the two noncharacters FFFE and FFFF, are not allowed in a document at all.
-bool caractere_xml(char32_t c) {
-  if (c < 0x20) return c == 0x09 || c == 0x0A || c == 0x0D;
-  return c != 0xFFFE && c != 0xFFFF;
-}
-
-// The sRGB profile stream and the output intent that refers to it, added to the document.
-Resultado<QPDFObjectHandle> intencao_srgb(QPDF& documento) {
-  auto dict_perfil = QPDFObjectHandle::newDictionary();
-  dict_perfil.replaceKey("/N", QPDFObjectHandle::newInteger(3));
-  dict_perfil.replaceKey("/Alternate", nome("/DeviceRGB"));
-  auto perfil =
-      adicionar_stream(documento, dict_perfil,
-                       std::string(reinterpret_cast<const char*>(PERFIL_SRGB_EMBUTIDO.data()),
-                                   PERFIL_SRGB_EMBUTIDO.size()));
-  if (!perfil) return perfil.erro_como_valor();
-  auto intencao = QPDFObjectHandle::newDictionary();
-  intencao.replaceKey("/Type", nome("/OutputIntent"));
-  intencao.replaceKey("/S", nome("/GTS_PDFA1"));
-  intencao.replaceKey("/OutputConditionIdentifier", texto_pdf(kCondicaoSaida));
-  intencao.replaceKey("/Info", texto_pdf(kCondicaoSaida));
-  intencao.replaceKey("/DestOutputProfile", *perfil);
-  return adicionar_objeto(documento, intencao);
-}
-
 }  // namespace
-
-std::string escapar_xml(std::string_view texto) {
-  std::string saida;
-  saida.reserve(texto.size());
-  std::size_t posicao = 0;
-  while (posicao < texto.size()) {
-    const std::size_t inicio = posicao;
-    const auto ponto = proximo_ponto_codigo(texto, posicao);
-    if (!ponto) {
-      saida += "\xEF\xBF\xBD";  // a malformed byte would make the packet unreadable
-      continue;
-    }
-    if (!caractere_xml(*ponto)) continue;  // not even a character reference may carry it
-    switch (*ponto) {
-      case '&':
-        saida += "&amp;";
-        break;
-      case '<':
-        saida += "&lt;";
-        break;
-      case '>':
-        saida += "&gt;";
-        break;
-      case '"':
-        saida += "&quot;";
-        break;
-      case '\'':
-        saida += "&apos;";
-        break;
-      default:
-        saida.append(texto.substr(inicio, posicao - inicio));
-    }
-  }
-  return saida;
-}
 
 void preencher_markinfo(QPDFObjectHandle dicionario) {
   dicionario.replaceKey("/Marked", QPDFObjectHandle::newBool(true));
@@ -141,25 +79,16 @@ Resultado<DatasPdfa> datas_do_relogio() {
 }
 
 std::string pacote_xmp(const Metadados& m, const std::string& data_xmp) {
-  std::string x;
-  x += "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>";
-  x += "<x:xmpmeta xmlns:x='adobe:ns:meta/'>";
-  x += "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>";
-  x += "<rdf:Description rdf:about='' xmlns:pdfaid='http://www.aiim.org/pdfa/ns/id/' "
-       "pdfaid:part='2' pdfaid:conformance='B' xmlns:dc='http://purl.org/dc/elements/1.1/' "
-       "xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>";
-  x += "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>" + escapar_xml(m.titulo) +
-       "</rdf:li></rdf:Alt></dc:title>";
-  x += "<dc:creator><rdf:Seq><rdf:li>" + escapar_xml(m.autor) + "</rdf:li></rdf:Seq></dc:creator>";
-  x += "<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>" + escapar_xml(m.assunto) +
-       "</rdf:li></rdf:Alt></dc:description>";
-  x += "<dc:subject><rdf:Bag>";
-  for (const auto& palavra : m.palavrasChave) x += "<rdf:li>" + escapar_xml(palavra) + "</rdf:li>";
-  x += "</rdf:Bag></dc:subject>";
-  x += "<xmp:CreateDate>" + data_xmp + "</xmp:CreateDate>";
-  x += "<pdf:Producer>zavel</pdf:Producer>";
-  x += "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
-  return x;
+  PacoteXmp pacote;
+  pacote.espacos_nomes =
+      " xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmlns:pdf='http://ns.adobe.com/pdf/1.3/'";
+  pacote.titulo = m.titulo;
+  pacote.propriedades = "<dc:creator>" + sequencia_xmp({m.autor}) + "</dc:creator>" +
+                        "<dc:description>" + alternativa_xmp(m.assunto) + "</dc:description>" +
+                        "<dc:subject>" + conjunto_xmp(m.palavrasChave) + "</dc:subject>" +
+                        "<xmp:CreateDate>" + data_xmp + "</xmp:CreateDate>" +
+                        "<pdf:Producer>zavel</pdf:Producer>";
+  return escrever_pacote_xmp(pacote);
 }
 
 Resultado<void> aplicar_pdfa(QPDF& documento, const Metadados& m) {
@@ -168,7 +97,8 @@ Resultado<void> aplicar_pdfa(QPDF& documento, const Metadados& m) {
     // without one receives the sRGB intent.
     std::optional<QPDFObjectHandle> intencao = intencao_pdfa_a_manter(documento);
     if (!intencao) {
-      auto nova = intencao_srgb(documento);
+      auto nova =
+          adicionar_intencao_srgb(documento, perfil_srgb_embutido(), GuardarPerfil::comprimido);
       if (!nova) return nova.erro_como_valor();
       intencao = *nova;
     }
@@ -209,7 +139,7 @@ Resultado<void> aplicar_pdfa(QPDF& documento, const Metadados& m) {
     auto catalogo = documento.getRoot();
     catalogo.replaceKey("/Lang", texto_pdf(m.idioma));
     catalogo.replaceKey("/Metadata", *metadados);
-    catalogo.replaceKey("/OutputIntents", QPDFObjectHandle::newArray({*intencao}));
+    if (auto r = definir_intencao_unica(documento, *intencao); !r) return r;
     catalogo.replaceKey("/PageMode", nome("/UseOutlines"));
     auto marcacao = QPDFObjectHandle::newDictionary();
     preencher_markinfo(marcacao);

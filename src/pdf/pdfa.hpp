@@ -9,25 +9,16 @@
 #include <string_view>
 
 #include "comum/resultado.hpp"
+#include "pdf/base/escritor_xmp.hpp"
+#include "pdf/base/intencao_saida.hpp"
 #include "pdf/base/metadados.hpp"
 #include "pdf/base/qpdf.hpp"
 
-namespace zavel::recursos {
-// The published sRGB IEC61966-2.1 profile (3,144 bytes), compiled into the program.
-extern const std::span<const std::uint8_t> PERFIL_SRGB_EMBUTIDO;
-}  // namespace zavel::recursos
-
 namespace zavel::pdf {
-
-using recursos::PERFIL_SRGB_EMBUTIDO;
 
 // Changes the document in place. After an error it may hold some of the additions already:
 // the caller discards it.
 Resultado<void> aplicar_pdfa(QPDF& documento, const Metadados& metadados);
-
-// Text for XML content or attribute values: the five markup characters as entities, and what
-// XML 1.0 cannot hold at all (most C0 controls, NUL included) left out.
-std::string escapar_xml(std::string_view texto);
 
 void preencher_markinfo(QPDFObjectHandle dicionario);
 

@@ -12,6 +12,7 @@
 #include "comum/numeros.hpp"
 #include "comum/sha256.hpp"
 #include "comum/texto_unicode.hpp"
+#include "pdf/base/descritor_fonte.hpp"
 #include "pdf/base/ficheiro_fonte.hpp"
 #include "pdf/base/leitura_objetos.hpp"
 #include "pdf/base/objetos_novos.hpp"
@@ -57,12 +58,6 @@ std::string nome_postscript(const pdf::FicheiroFonte& fonte) {
     if (ascii_alnum || c == '-' || c == '_') nome += c;
   }
   return nome.empty() ? "EmbeddedFont" : nome;
-}
-
-bool italica(const pdf::FicheiroFonte& fonte) {
-  const std::string os2 = fonte.tabela("OS/2");
-  const bool bit_italico = os2.size() >= 64 && (static_cast<unsigned char>(os2[63]) & 1) != 0;
-  return bit_italico || fonte.angulo_italico() != 0;
 }
 
 using FontePartilhada = std::shared_ptr<const FonteCarimbo>;
@@ -157,17 +152,10 @@ struct FontesDaExportacao {
     auto ficheiro = pdf::adicionar_stream(documento, dict, programa);
     if (!ficheiro) return ficheiro.erro_como_valor();
 
-    auto descritor = Objeto::newDictionary();
-    descritor.replaceKey("/Type", nome("/FontDescriptor"));
-    descritor.replaceKey("/FontName", nome("/" + nome_fonte));
-    descritor.replaceKey("/Flags", inteiro(f.italico ? 96 : 32));
-    descritor.replaceKey("/FontBBox", Objeto::newArray({inteiro(f.caixa[0]), inteiro(f.caixa[1]),
-                                                        inteiro(f.caixa[2]), inteiro(f.caixa[3])}));
-    descritor.replaceKey("/ItalicAngle", inteiro(f.italico ? -12 : 0));
-    descritor.replaceKey("/Ascent", inteiro(std::llround(f.ascent)));
-    descritor.replaceKey("/Descent", inteiro(std::llround(f.descent)));
-    descritor.replaceKey("/CapHeight", inteiro(std::llround(f.ascent)));
-    descritor.replaceKey("/StemV", inteiro(80));
+    // The descriptor reads the whole font's tables; a stamp font keeps only its bytes.
+    auto original = pdf::FicheiroFonte::de_bytes(*f.bytes);
+    if (!original) return original.erro_como_valor();
+    auto descritor = pdf::descritor_fonte(*original, "/" + nome_fonte, pdf::CodigosFonte::latinos);
     descritor.replaceKey("/FontFile2", *ficheiro);
     descritor = pdf::adicionar_objeto(documento, descritor);
 
@@ -280,10 +268,6 @@ Resultado<FonteCarimbo> carregar_fonte_carimbo(std::string bytes) {
   fonte.ascent = f.ascendente() * 1000.0 / por_em;
   fonte.descent = f.descendente() * 1000.0 / por_em;
   fonte.unidades = 1000;
-  const auto caixa = f.caixa();
-  fonte.caixa = {milesimos(caixa.x_min, por_em), milesimos(caixa.y_min, por_em),
-                 milesimos(caixa.x_max, por_em), milesimos(caixa.y_max, por_em)};
-  fonte.italico = italica(f);
   fonte.bytes = f.bytes();
   return fonte;
 }

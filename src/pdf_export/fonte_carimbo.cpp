@@ -5,8 +5,7 @@
 
 namespace zavel::pdf_export {
 
-const FonteCarimbo FONTE_CARIMBO_HELVETICA{
-    "Helvetica", {}, 718, -207, 1000, {-166, -225, 1000, 931}, false, std::nullopt};
+const FonteCarimbo FONTE_CARIMBO_HELVETICA{"Helvetica", {}, 718, -207, 1000, std::nullopt};
 
 double largura_texto_carimbo(std::string_view texto, double tamanho, const FonteCarimbo& fonte) {
   double total = 0;

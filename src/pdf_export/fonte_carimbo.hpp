@@ -2,7 +2,6 @@
 
 // The font a stamp is drawn in: a font file embedded whole, or Helvetica referenced by name.
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,8 +16,6 @@ struct FonteCarimbo {
   double ascent = 0;
   double descent = 0;
   double unidades = 1000;
-  std::array<std::int64_t, 4> caixa{};  // minimum x, minimum y, maximum x, maximum y
-  bool italico = false;
   std::optional<std::string> bytes;  // the whole font file; none for Helvetica
 };
 

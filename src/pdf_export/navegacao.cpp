@@ -1,9 +1,11 @@
 #include "pdf_export/navegacao.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "comum/numeros.hpp"
 #include "pdf/base/leitura_objetos.hpp"
+#include "pdf/base/marcadores.hpp"
 #include "pdf/base/objetos_novos.hpp"
 #include "pdf/base/texto_pdf.hpp"
 #include "pdf_export/caixa_visivel.hpp"
@@ -56,23 +58,14 @@ std::array<double, 4> retangulo_ligacao(const CaixaVisivel& c, const RetanguloMm
   }
 }
 
-constexpr std::size_t kRaiz = static_cast<std::size_t>(-1);
-
 }  // namespace
-
-std::size_t contar_subordinados_marcador(std::size_t item,
-                                         const std::vector<std::vector<std::size_t>>& filhos) {
-  std::size_t total = 0;
-  for (std::size_t filho : filhos[item]) total += 1 + contar_subordinados_marcador(filho, filhos);
-  return total;
-}
 
 Resultado<void> criar_marcadores(QPDF& documento, const std::vector<Marcador>& marcadores,
                                  const PaginasSaida& paginas) {
   if (marcadores.empty()) return {};
   auto raiz = pdf::adicionar_objeto(documento, Objeto::newDictionary());
   std::vector<Objeto> itens;
-  std::vector<std::size_t> pais;  // kRaiz for a top-level item
+  std::vector<std::optional<std::size_t>> pais;  // none for a top-level item
   std::vector<std::pair<int, std::size_t>> pilha;
   for (const auto& m : marcadores) {
     while (!pilha.empty() && pilha.back().first >= m.nivel) pilha.pop_back();
@@ -91,36 +84,12 @@ Resultado<void> criar_marcadores(QPDF& documento, const std::vector<Marcador>& m
     item.replaceKey("/Title", pdf::texto_pdf(m.titulo));
     item.replaceKey("/A", acao);
 
-    pais.push_back(pilha.empty() ? kRaiz : pilha.back().second);
+    pais.push_back(pilha.empty() ? std::nullopt : std::optional(pilha.back().second));
     pilha.emplace_back(m.nivel, itens.size());
     itens.push_back(item);
   }
 
-  std::vector<std::vector<std::size_t>> filhos(itens.size());
-  std::vector<std::size_t> topo;
-  for (std::size_t i = 0; i < itens.size(); ++i) {
-    (pais[i] == kRaiz ? topo : filhos[pais[i]]).push_back(i);
-  }
-  for (std::size_t i = 0; i < itens.size(); ++i) {
-    auto& item = itens[i];
-    const auto& irmaos = pais[i] == kRaiz ? topo : filhos[pais[i]];
-    item.replaceKey("/Parent", pais[i] == kRaiz ? raiz : itens[pais[i]]);
-    const auto pos =
-        static_cast<std::size_t>(std::find(irmaos.begin(), irmaos.end(), i) - irmaos.begin());
-    if (pos > 0) item.replaceKey("/Prev", itens[irmaos[pos - 1]]);
-    if (pos + 1 < irmaos.size()) item.replaceKey("/Next", itens[irmaos[pos + 1]]);
-    if (!filhos[i].empty()) {
-      item.replaceKey("/First", itens[filhos[i].front()]);
-      item.replaceKey("/Last", itens[filhos[i].back()]);
-      item.replaceKey(
-          "/Count",
-          Objeto::newInteger(static_cast<long long>(contar_subordinados_marcador(i, filhos))));
-    }
-  }
-  raiz.replaceKey("/Type", nome("/Outlines"));
-  raiz.replaceKey("/First", itens[topo.front()]);
-  raiz.replaceKey("/Last", itens[topo.back()]);
-  raiz.replaceKey("/Count", Objeto::newInteger(static_cast<long long>(itens.size())));
+  pdf::ligar_marcadores(raiz, itens, pais);
   documento.getRoot().replaceKey("/Outlines", raiz);
   return {};
 }

@@ -20,10 +20,6 @@ using PaginasSaida = std::vector<QPDFObjGen>;
 Resultado<void> criar_marcadores(QPDF& documento, const std::vector<Marcador>& marcadores,
                                  const PaginasSaida& paginas);
 
-// The number of all descendants of an item: children, their children and so on.
-std::size_t contar_subordinados_marcador(std::size_t item,
-                                         const std::vector<std::vector<std::size_t>>& filhos);
-
 Resultado<void> criar_ligacoes_indice(QPDF& documento, const std::vector<LigacaoIndice>& ligacoes,
                                       const PaginasSaida& paginas);
 

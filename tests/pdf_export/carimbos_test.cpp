@@ -437,7 +437,6 @@ TEST(CarregarFonteCarimbo, FicheirosQueNaoSaoFontes) {
   auto f = carregar_fonte_carimbo(dejavu);
   ASSERT_TRUE(f.ok()) << f.erro();
   EXPECT_EQ(f->nome, "DejaVuSans");
-  EXPECT_FALSE(f->italico);
   EXPECT_EQ(f->larguras.size(), 224u);
   // Codes without a character take the width of '?'.
   EXPECT_EQ(f->larguras[0x81 - 32], f->larguras['?' - 32]);

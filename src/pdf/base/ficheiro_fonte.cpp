@@ -132,6 +132,47 @@ double FicheiroFonte::angulo_italico() const {
   return ler_i32(post, 4).value_or(0) / 65536.0;
 }
 
+bool FicheiroFonte::italica() const {
+  constexpr std::uint16_t kItalicoOs2 = 0x0001;   // fsSelection bit 0
+  constexpr std::uint16_t kItalicoHead = 0x0002;  // macStyle bit 1
+  const bool os2 = u16(tabela("OS/2"), 62) & kItalicoOs2;
+  const bool head = u16(tabela("head"), 44) & kItalicoHead;
+  return os2 || head || angulo_italico() != 0;
+}
+
+bool FicheiroFonte::largura_fixa() const {
+  return ler_u32(tabela("post"), 12).value_or(0) != 0;
+}
+
+bool FicheiroFonte::serifada() const {
+  const std::string os2 = tabela("OS/2");
+  if (os2.size() < 32) return false;
+  const unsigned classe = u16(os2, 30) >> 8;
+  return (classe >= 1 && classe <= 5) || classe == 7;
+}
+
+int FicheiroFonte::altura_maiusculas() const {
+  const auto versao = versao_os2();
+  if (versao && *versao >= 2) {
+    if (const auto altura = ler_i16(tabela("OS/2"), 88); altura && *altura > 0) return *altura;
+  }
+  return ascendente();
+}
+
+bool FicheiroFonte::tem_cmap(unsigned plataforma, unsigned codificacao) const {
+  // The table's header: version, then the number of subtables, each an 8-byte record of
+  // platform, encoding and offset.
+  const std::string cmap = tabela("cmap");
+  const unsigned n = ler_u16(cmap, 2).value_or(0);
+  for (unsigned i = 0; i < n; ++i) {
+    const auto p = ler_u16(cmap, 4 + 8 * std::size_t{i});
+    const auto c = ler_u16(cmap, 6 + 8 * std::size_t{i});
+    if (!p || !c || !ler_u32(cmap, 8 + 8 * std::size_t{i})) break;
+    if (*p == plataforma && *c == codificacao) return true;
+  }
+  return false;
+}
+
 std::optional<std::uint32_t> FicheiroFonte::glifo(char32_t caractere) const {
   hb_codepoint_t g = 0;
   if (!hb_font_get_nominal_glyph(font_.get(), caractere, &g)) return std::nullopt;

@@ -55,6 +55,19 @@ class FicheiroFonte {
 
   // The `post` table's italic angle in degrees, 0 without the table.
   double angulo_italico() const;
+  // Italic or oblique: OS/2 fsSelection's italic bit, head macStyle's, or a slanted post angle.
+  bool italica() const;
+  // post isFixedPitch: every glyph has the same advance.
+  bool largura_fixa() const;
+  // OS/2 sFamilyClass names one of the serif classes (1 to 5 and 7).
+  bool serifada() const;
+  // The height of capital letters: OS/2 sCapHeight from table version 2 on, when not 0;
+  // otherwise the ascender. Font units.
+  int altura_maiusculas() const;
+
+  // Whether the cmap table lists a subtable for the platform and encoding ((3, 1): Windows
+  // Unicode BMP).
+  bool tem_cmap(unsigned plataforma, unsigned codificacao) const;
 
   std::optional<std::uint32_t> glifo(char32_t caractere) const;
   // Horizontal advance in font units.

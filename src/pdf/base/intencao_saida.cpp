@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "comum/leitura_bytes.hpp"
+#include "pdf/base/leitura_objetos.hpp"
+#include "pdf/base/objetos_novos.hpp"
 #include "pdf/base/percorrer_conteudos.hpp"
+#include "pdf/base/texto_pdf.hpp"
 
 namespace zavel::pdf {
 namespace {
@@ -64,27 +68,81 @@ class CoresDispositivo : public VisitanteConteudo {
   }
 };
 
+constexpr char kCondicaoSaida[] = "sRGB IEC61966-2.1";
+
 // Components of a valid output profile, 0 when the profile cannot be an output intent's.
 int componentes_perfil(QPDFObjectHandle perfil) {
   if (!perfil.isStream()) return 0;
   auto dados = perfil.getStreamData(qpdf_dl_generalized);
-  if (dados->getSize() < 128) return 0;
-  const std::string cabecalho(reinterpret_cast<const char*>(dados->getBuffer()), 128);
-  const unsigned versao = static_cast<unsigned char>(cabecalho[8]);
-  const std::string classe = cabecalho.substr(12, 4);
-  const std::string espaco = cabecalho.substr(16, 4);
-  if (cabecalho.compare(36, 4, "acsp") != 0 || versao < 2 || versao > 4) return 0;
-  if (classe != "mntr" && classe != "prtr") return 0;
-  int n = 0;
-  if (espaco == "RGB ") n = 3;
-  if (espaco == "CMYK") n = 4;
-  if (espaco == "GRAY") n = 1;
+  const auto cabecalho = ler_cabecalho_icc(
+      std::string_view(reinterpret_cast<const char*>(dados->getBuffer()), dados->getSize()));
+  if (!cabecalho || !cabecalho->de_saida()) return 0;
+  const int n = cabecalho->componentes();
   auto declarado = perfil.getDict().getKey("/N");
-  if (!declarado.isInteger() || declarado.getIntValue() != n) return 0;
+  if (n == 0 || !declarado.isInteger() || declarado.getIntValue() != n) return 0;
   return n;
 }
 
 }  // namespace
+
+std::string perfil_srgb_embutido() {
+  return std::string(reinterpret_cast<const char*>(PERFIL_SRGB_EMBUTIDO.data()),
+                     PERFIL_SRGB_EMBUTIDO.size());
+}
+
+int CabecalhoIcc::componentes() const {
+  if (espaco == "RGB ") return 3;
+  if (espaco == "CMYK") return 4;
+  if (espaco == "GRAY") return 1;
+  return 0;
+}
+
+std::optional<CabecalhoIcc> ler_cabecalho_icc(std::string_view perfil) {
+  // The major version is byte 8, the device class byte 12, the colour space byte 16.
+  const auto versao = ler_u8(perfil, 8).value_or(0);
+  if (perfil.size() < 128 || ler_etiqueta(perfil, 36) != "acsp" || versao < 2 || versao > 4) {
+    return std::nullopt;
+  }
+  return CabecalhoIcc{versao, std::string(*ler_etiqueta(perfil, 12)),
+                      std::string(*ler_etiqueta(perfil, 16))};
+}
+
+Resultado<QPDFObjectHandle> adicionar_intencao_srgb(QPDF& documento, std::string perfil,
+                                                    GuardarPerfil guardar) {
+  try {
+    QPDFObjectHandle stream;
+    if (guardar == GuardarPerfil::comprimido) {
+      auto comprimido =
+          adicionar_stream(documento, QPDFObjectHandle::newDictionary(), std::move(perfil));
+      if (!comprimido) return comprimido;
+      stream = *comprimido;
+    } else {
+      stream = documento.newStream(std::move(perfil));
+    }
+    stream.getDict().replaceKey("/N", QPDFObjectHandle::newInteger(3));
+    stream.getDict().replaceKey("/Alternate", QPDFObjectHandle::newName("/DeviceRGB"));
+    auto intencao = QPDFObjectHandle::newDictionary();
+    intencao.replaceKey("/Type", QPDFObjectHandle::newName("/OutputIntent"));
+    intencao.replaceKey("/S", QPDFObjectHandle::newName("/GTS_PDFA1"));
+    intencao.replaceKey("/OutputConditionIdentifier", texto_pdf(kCondicaoSaida));
+    intencao.replaceKey("/Info", texto_pdf(kCondicaoSaida));
+    intencao.replaceKey("/DestOutputProfile", stream);
+    return adicionar_objeto(documento, intencao);
+  } catch (const std::exception& e) {
+    return falha(e.what());
+  }
+}
+
+Resultado<void> definir_intencao_unica(QPDF& documento, QPDFObjectHandle intencao) {
+  try {
+    auto catalogo = ler_dicionario(documento.getRoot());
+    if (!catalogo) return catalogo.erro_como_valor();
+    catalogo->replaceKey("/OutputIntents", QPDFObjectHandle::newArray({intencao}));
+  } catch (const std::exception& e) {
+    return falha(e.what());
+  }
+  return {};
+}
 
 std::optional<QPDFObjectHandle> intencao_pdfa_a_manter(QPDF& documento) {
   try {

@@ -1,6 +1,5 @@
 #include "pdf/writer/fonte_subconjunto.hpp"
 
-#include <cmath>
 #include <memory>
 #include <qpdf/QUtil.hh>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "comum/leitura_bytes.hpp"
 #include "comum/numeros.hpp"
 #include "comum/utf8.hpp"
+#include "pdf/base/descritor_fonte.hpp"
 #include "pdf/base/harfbuzz_subconjunto.hpp"
 #include "pdf/base/objetos_novos.hpp"
 #include "pdf/writer/contornos_fonte.hpp"
@@ -114,18 +114,6 @@ std::string mapa_unicode(const std::map<std::uint16_t, char32_t>& unicode_de_cid
   return cmap;
 }
 
-int em_milesimos(int unidades, unsigned upem) {
-  return static_cast<int>(std::lround(unidades * 1000.0 / upem));
-}
-
-int altura_maiusculas(const FicheiroFonte& fonte) {
-  const auto versao = fonte.versao_os2();
-  if (versao && *versao >= 2) {
-    if (const auto altura = ler_i16(fonte.tabela("OS/2"), 88)) return *altura;
-  }
-  return fonte.ascendente();
-}
-
 Resultado<QPDFObjectHandle> descritor(QPDF& documento, const FicheiroFonte& fonte,
                                       ContornosFonte contornos, const std::string& base,
                                       std::string programa) {
@@ -138,22 +126,8 @@ Resultado<QPDFObjectHandle> descritor(QPDF& documento, const FicheiroFonte& font
   auto ficheiro = adicionar_stream(documento, dict_programa, std::move(programa));
   if (!ficheiro) return ficheiro;
 
-  const unsigned upem = fonte.unidades_por_em();
-  const auto caixa = fonte.caixa();
-  const double angulo = fonte.angulo_italico();
-  auto d = QPDFObjectHandle::newDictionary();
-  d.replaceKey("/Type", nome("/FontDescriptor"));
-  d.replaceKey("/FontName", nome("/" + base));
-  d.replaceKey("/Flags", inteiro(4 | (angulo != 0 ? 64 : 0)));  // symbolic, italic
-  d.replaceKey("/FontBBox", QPDFObjectHandle::newArray({inteiro(em_milesimos(caixa.x_min, upem)),
-                                                        inteiro(em_milesimos(caixa.y_min, upem)),
-                                                        inteiro(em_milesimos(caixa.x_max, upem)),
-                                                        inteiro(em_milesimos(caixa.y_max, upem))}));
-  d.replaceKey("/ItalicAngle", real(static_cast<float>(angulo)));
-  d.replaceKey("/Ascent", inteiro(em_milesimos(fonte.ascendente(), upem)));
-  d.replaceKey("/Descent", inteiro(em_milesimos(fonte.descendente(), upem)));
-  d.replaceKey("/CapHeight", inteiro(em_milesimos(altura_maiusculas(fonte), upem)));
-  d.replaceKey("/StemV", inteiro(80));
+  // Identity-H codes are glyph ids, not characters of a standard encoding.
+  auto d = descritor_fonte(fonte, "/" + base, CodigosFonte::simbolicos);
   d.replaceKey(contornos == ContornosFonte::truetype ? "/FontFile2" : "/FontFile3", *ficheiro);
   return adicionar_objeto(documento, d);
 }

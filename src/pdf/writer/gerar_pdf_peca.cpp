@@ -2,6 +2,7 @@
 
 #include "comum/fronteira.hpp"
 #include "pdf/base/gravar_pdf.hpp"
+#include "pdf/base/intencao_saida.hpp"
 #include "pdf/writer/anexar_documento.hpp"
 #include "pdf/writer/carimbo_numero_pagina.hpp"
 #include "pdf/writer/folhas_peca.hpp"
@@ -63,9 +64,10 @@ Resultado<DocumentoPdf> montar(const ExportarPecaPayload& peca) {
   documento.updateAllPagesCache();
   auto perfil = ler_perfil_icc(peca.perfilIcc);
   if (!perfil) return perfil.erro_como_valor();
-  if (auto r = adicionar_intencao_saida(documento, std::move(perfil).valor()); !r) {
-    return r.erro_como_valor();
-  }
+  auto intencao =
+      adicionar_intencao_srgb(documento, std::move(perfil).valor(), GuardarPerfil::tal_como_esta);
+  if (!intencao) return intencao.erro_como_valor();
+  if (auto r = definir_intencao_unica(documento, *intencao); !r) return r.erro_como_valor();
   if (auto r = adicionar_metadados(documento, peca); !r) return r.erro_como_valor();
   if (auto r = criar_indice_peca(documento, peca.indice); !r) return r.erro_como_valor();
   return std::move(*acumulada.documento);

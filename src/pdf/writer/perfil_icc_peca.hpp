@@ -7,13 +7,10 @@
 #include <string>
 
 #include "comum/resultado.hpp"
-#include "pdf/base/qpdf.hpp"
 
 namespace zavel::pdf {
 
+// The profile's bytes, once its header shows an RGB display or printer profile.
 Resultado<std::string> ler_perfil_icc(const std::optional<std::string>& perfil_icc);
-
-// The profile stream and the sRGB output intent, set as the catalog's only output intent.
-Resultado<void> adicionar_intencao_saida(QPDF& documento, std::string perfil);
 
 }  // namespace zavel::pdf

@@ -1,6 +1,6 @@
 #include "pdf/writer/xmp_peca.hpp"
 
-#include "pdf/pdfa.hpp"
+#include "pdf/base/escritor_xmp.hpp"
 
 namespace zavel::pdf {
 namespace {
@@ -14,17 +14,8 @@ namespace {
   "<pdfaProperty:category>external</pdfaProperty:category><pdfaProperty:description>" descricao \
   "</pdfaProperty:description></rdf:li>"
 
-constexpr char kModelo[] =
-    "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
-    "<x:xmpmeta xmlns:x='adobe:ns:meta/'>"
-    "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
-    "<rdf:Description rdf:about='' xmlns:pdfaid='http://www.aiim.org/pdfa/ns/id/' "
-    "pdfaid:part='2' pdfaid:conformance='B' xmlns:dc='http://purl.org/dc/elements/1.1/' "
-    "xmlns:mirot='" ZAVEL_NS_PECA "'>"
-    "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>{}</rdf:li></rdf:Alt></dc:title>"
-    "<mirot:sheetTypes>{}</mirot:sheetTypes>"
-    "<mirot:references>{}</mirot:references>"
-    "</rdf:Description>"
+// The extension schema that describes the piece's properties.
+constexpr char kEsquemaExtensao[] =
     "<rdf:Description rdf:about='' xmlns:pdfaExtension='http://www.aiim.org/pdfa/ns/extension/' "
     "xmlns:pdfaSchema='http://www.aiim.org/pdfa/ns/schema#' "
     "xmlns:pdfaProperty='http://www.aiim.org/pdfa/ns/property#'>"
@@ -38,9 +29,7 @@ constexpr char kModelo[] =
                                "References of every sheet, in order, separated by commas")
     "</rdf:Seq></pdfaSchema:property>"
     "</rdf:li></rdf:Bag></pdfaExtension:schemas>"
-    "</rdf:Description>"
-    "</rdf:RDF></x:xmpmeta>\n"
-    "<?xpacket end='w'?>";
+    "</rdf:Description>";
 
 static_assert(NAMESPACE_PECA == ZAVEL_NS_PECA);
 
@@ -58,8 +47,6 @@ std::string juntar(const std::vector<std::string>& partes) {
 
 }  // namespace
 
-const std::string_view MODELO_XMP_PECA = kModelo;
-
 std::vector<std::string> listar_tipos_folha_xml(const std::vector<FolhaPayload>& folhas) {
   std::vector<std::string> tipos;
   for (const auto& folha : folhas) tipos.push_back(escapar_xml(folha.tipoFolha));
@@ -75,18 +62,15 @@ std::vector<std::string> listar_referencias_xml(const std::vector<FolhaPayload>&
 }
 
 std::string pacote_xmp_peca(std::string_view titulo, const std::vector<FolhaPayload>& folhas) {
-  const std::string valores[] = {escapar_xml(titulo), juntar(listar_tipos_folha_xml(folhas)),
-                                 juntar(listar_referencias_xml(folhas))};
-  std::string pacote;
-  std::size_t inicio = 0;
-  for (const auto& valor : valores) {
-    const auto lugar = MODELO_XMP_PECA.find("{}", inicio);
-    pacote.append(MODELO_XMP_PECA.substr(inicio, lugar - inicio));
-    pacote += valor;
-    inicio = lugar + 2;
-  }
-  pacote.append(MODELO_XMP_PECA.substr(inicio));
-  return pacote;
+  PacoteXmp pacote;
+  pacote.espacos_nomes = " xmlns:mirot='" + std::string(NAMESPACE_PECA) + "'";
+  pacote.titulo = titulo;
+  pacote.propriedades = "<mirot:sheetTypes>" + juntar(listar_tipos_folha_xml(folhas)) +
+                        "</mirot:sheetTypes><mirot:references>" +
+                        juntar(listar_referencias_xml(folhas)) + "</mirot:references>";
+  pacote.descricoes = kEsquemaExtensao;
+  pacote.quebras_de_linha = true;
+  return escrever_pacote_xmp(pacote);
 }
 
 }  // namespace zavel::pdf

@@ -14,9 +14,6 @@ namespace zavel::pdf {
 
 inline constexpr std::string_view NAMESPACE_PECA = "https://zavel.pt/ns/pdfa/1.0/";
 
-// The packet with three "{}" slots: title, sheet types, references (already XML-escaped).
-extern const std::string_view MODELO_XMP_PECA;
-
 // Each sheet's `tipoFolha`, XML-escaped, in sheet order.
 std::vector<std::string> listar_tipos_folha_xml(const std::vector<FolhaPayload>& folhas);
 

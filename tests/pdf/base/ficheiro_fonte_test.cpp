@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "apoio/fontes_montadas.hpp"
 #include "pdf/fontes_fixtures.hpp"
 
 namespace zavel::pdf {
@@ -32,6 +33,7 @@ TEST(FicheiroFonte, LeDejaVuSans) {
   EXPECT_EQ(fonte->nome(6), "DejaVuSans");
   EXPECT_EQ(fonte->nome(60000), std::nullopt);
   EXPECT_EQ(fonte->angulo_italico(), 0.0);
+  EXPECT_FALSE(fonte->italica());
   const CaixaFonte caixa = fonte->caixa();
   EXPECT_LT(caixa.x_min, 0);
   EXPECT_GT(caixa.x_max, 2048);
@@ -140,6 +142,83 @@ TEST(FicheiroFonte, AscendenteEDescendente) {
   EXPECT_EQ(campos({typo, typo_desc, hhea_zero, hhea_desc_zero}), std::make_pair(1500, -400));
   EXPECT_EQ(campos({typo_zero, typo_desc_zero, win, win_desc, hhea_zero, hhea_desc_zero}),
             std::make_pair(2000, -600));
+}
+
+// The figures of a font descriptor that come from single fields: each case changes one field
+// of DejaVu Sans (upright, proportional, no family class, OS/2 version 1).
+TEST(FicheiroFonte, EstiloLarguraFixaClasseEAlturaDasMaiusculas) {
+  const std::string dejavu = ler_ficheiro(kDejaVuSans);
+  // OS/2 of version 2, long enough for sCapHeight (offset 88).
+  auto os2_v2 = [&](std::uint16_t altura) {
+    auto fonte = FicheiroFonte::de_bytes(dejavu);
+    std::string os2 = fonte->tabela("OS/2");
+    os2.resize(96, '\0');
+    os2[0] = 0, os2[1] = 2;
+    os2[88] = static_cast<char>(altura >> 8), os2[89] = static_cast<char>(altura & 0xFF);
+    return teste::fonte_com_tabelas(dejavu, {{"OS/2", os2}});
+  };
+  struct Caso {
+    const char* nome;
+    std::string bytes;
+    bool italica;
+    bool fixa;
+    bool serifada;
+    int altura_maiusculas;
+  };
+  const std::vector<Caso> casos{
+      {"original", dejavu, false, false, false, 1901},
+      {"fsSelection italic", com_campo_u16(dejavu, "OS/2", kFsSelection, 0x0001), true, false,
+       false, 1901},
+      {"macStyle italic", com_campo_u16(dejavu, "head", 44, 0x0002), true, false, false, 1901},
+      {"macStyle bold only", com_campo_u16(dejavu, "head", 44, 0x0001), false, false, false, 1901},
+      {"post angle -11", com_campo_u16(dejavu, "post", 4, 0xFFF5), true, false, false, 1901},
+      {"post isFixedPitch", com_campo_u16(dejavu, "post", 14, 1), false, true, false, 1901},
+      {"classe 1 (serif)", com_campo_u16(dejavu, "OS/2", 30, 0x0105), false, false, true, 1901},
+      {"classe 7 (serif)", com_campo_u16(dejavu, "OS/2", 30, 0x0700), false, false, true, 1901},
+      {"classe 8 (sans)", com_campo_u16(dejavu, "OS/2", 30, 0x0800), false, false, false, 1901},
+      {"classe 6 (não serif)", com_campo_u16(dejavu, "OS/2", 30, 0x0600), false, false, false,
+       1901},
+      {"sCapHeight 1493", os2_v2(1493), false, false, false, 1493},
+      {"sCapHeight 0: o ascendente", os2_v2(0), false, false, false, 1901},
+      {"sem OS/2 nem post", teste::sem_tabela(teste::sem_tabela(dejavu, "OS/2"), "post"), false,
+       false, false, 1901},
+  };
+  for (const auto& c : casos) {
+    auto fonte = FicheiroFonte::de_bytes(c.bytes);
+    ASSERT_TRUE(fonte) << c.nome << ": " << fonte.erro();
+    EXPECT_EQ(fonte->italica(), c.italica) << c.nome;
+    EXPECT_EQ(fonte->largura_fixa(), c.fixa) << c.nome;
+    EXPECT_EQ(fonte->serifada(), c.serifada) << c.nome;
+    EXPECT_EQ(fonte->altura_maiusculas(), c.altura_maiusculas) << c.nome;
+  }
+}
+
+// DejaVu Sans lists the cmap subtables (0, 3), (0, 4), (1, 0), (3, 1) and (3, 10), in that
+// order; the header's count (offset 2) and each record's platform (offset 4 + 8i) are edited.
+TEST(FicheiroFonte, SubtabelasDoCmap) {
+  const std::string dejavu = ler_ficheiro(kDejaVuSans);
+  struct Caso {
+    const char* nome;
+    std::string bytes;
+    bool tem_3_1;
+  };
+  const std::vector<Caso> casos{
+      {"original", dejavu, true},
+      {"contagem 0", com_campo_u16(dejavu, "cmap", 2, 0), false},
+      {"contagem 3: (3, 1) fica de fora", com_campo_u16(dejavu, "cmap", 2, 3), false},
+      // Records claimed past the table's end are not read.
+      {"contagem 65535", com_campo_u16(dejavu, "cmap", 2, 0xFFFF), true},
+      {"(3, 1) passa a (2, 1)", com_campo_u16(dejavu, "cmap", 4 + 8 * 3, 2), false},
+      {"sem cmap", teste::sem_tabela(dejavu, "cmap"), false},
+  };
+  for (const auto& c : casos) {
+    auto fonte = FicheiroFonte::de_bytes(c.bytes);
+    ASSERT_TRUE(fonte) << c.nome << ": " << fonte.erro();
+    EXPECT_EQ(fonte->tem_cmap(3, 1), c.tem_3_1) << c.nome;
+  }
+  auto fonte = FicheiroFonte::de_bytes(dejavu);
+  EXPECT_TRUE(fonte->tem_cmap(3, 10));
+  EXPECT_FALSE(fonte->tem_cmap(3, 0));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "apoio/pdf_fixtures.hpp"
 #include "comum/numeros.hpp"
 #include "pdf/base/arvore_paginas.hpp"
+#include "pdf/base/marcadores.hpp"
 #include "pdf/writer/carimbo_numero_pagina.hpp"
 #include "pdf/writer/folhas_peca.hpp"
 #include "pdf/writer/indice_peca.hpp"
@@ -382,10 +383,19 @@ TEST_F(PecaEscrita, IndiceAninhadoPorNivelComContagens) {
 }
 
 TEST(ContagemIndice, DescendentesDeTodasAsProfundidades) {
-  const std::vector<std::vector<std::size_t>> filhos{{1, 3}, {2}, {}, {}};
-  EXPECT_EQ(contar_descendentes_marcador(0, filhos), 3u);
-  EXPECT_EQ(contar_descendentes_marcador(1, filhos), 1u);
-  EXPECT_EQ(contar_descendentes_marcador(2, filhos), 0u);
+  // Item 0 holds 1 and 3; item 1 holds 2; item 4 stands alone at the top.
+  const std::vector<std::optional<std::size_t>> pais{std::nullopt, 0, 1, 0, std::nullopt};
+  EXPECT_EQ(contar_descendentes_marcadores(pais), (std::vector<std::size_t>{3, 1, 0, 0, 0}));
+
+  // An outline nested as deep as it is long: a walk down each branch would take quadratic
+  // time and as many stack frames as items.
+  const std::size_t n = 200'000;
+  std::vector<std::optional<std::size_t>> cadeia(n);
+  for (std::size_t i = 1; i < n; ++i) cadeia[i] = i - 1;
+  const auto contagens = contar_descendentes_marcadores(cadeia);
+  EXPECT_EQ(contagens.front(), n - 1);
+  EXPECT_EQ(contagens[n / 2], n - 1 - n / 2);
+  EXPECT_EQ(contagens.back(), 0u);
 }
 
 TEST_F(PecaEscrita, TitulosDoIndiceComoTextoPdf) {

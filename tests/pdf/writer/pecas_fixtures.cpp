@@ -1,7 +1,7 @@
 #include "pecas_fixtures.hpp"
 
 #include "apoio/pdf_fixtures.hpp"
-#include "pdf/pdfa.hpp"
+#include "pdf/base/intencao_saida.hpp"
 
 namespace zavel::teste {
 
