@@ -33,7 +33,7 @@
 #include "pdf/base/qpdf.hpp"
 #include "pdf/comandos/comandos_pdf.hpp"
 #include "pdf/pdfa.hpp"
-#include "pdf/writer/gerar_pdf_peca.hpp"
+#include "pdf/writer/gravar_peca.hpp"
 
 namespace {
 
@@ -106,16 +106,17 @@ struct Medida {
   std::size_t bytes = 0;
 };
 
-Medida construir(const zavel::pdf::ExportarPecaPayload& p, const fs::path& saida) {
+// Built and written to its destination as the program does, through a temporary there.
+Medida construir(zavel::pdf::ExportarPecaPayload p, const fs::path& saida) {
+  p.destino = saida.string();
   const auto inicio = Relogio::now();
-  auto pdf = zavel::pdf::gerar_pdf_peca(p);
+  auto escrito = zavel::pdf::gravar_peca_pdf(std::move(p));
   const double s = segundos_desde(inicio);
-  if (!pdf) {
-    std::cerr << "erro: " << pdf.erro() << "\n";
+  if (!escrito) {
+    std::cerr << "erro: " << escrito.erro() << "\n";
     std::exit(1);
   }
-  zavel::bench::escrever_ficheiro(saida, *pdf);
-  return {s, pdf->size()};
+  return {s, static_cast<std::size_t>(fs::file_size(saida))};
 }
 
 // The build in a child process of its own, so that its peak memory is its alone.
@@ -124,14 +125,13 @@ struct MedidaProcesso {
   double memoria_mib = 0;
 };
 
-MedidaProcesso construir_em_processo(const zavel::pdf::ExportarPecaPayload& p,
-                                     const fs::path& saida) {
+MedidaProcesso construir_em_processo(zavel::pdf::ExportarPecaPayload p, const fs::path& saida) {
   int tubo[2];
   if (::pipe(tubo) != 0) std::exit(1);
   const pid_t filho = ::fork();
   if (filho == 0) {
     ::close(tubo[0]);
-    const auto m = construir(p, saida);
+    const auto m = construir(std::move(p), saida);
     const std::string linha = std::to_string(m.segundos) + " " + std::to_string(m.bytes);
     (void)!::write(tubo[1], linha.data(), linha.size());
     ::_exit(0);
@@ -281,8 +281,9 @@ int main(int argc, char** argv) {
               maior.medida.segundos, saida_mib, maior.memoria_mib);
   std::printf("razão tempo(%d)/tempo(%d): %.2f (alvo <= 4.5)\n", 4 * kFolhasCrescimento,
               kFolhasCrescimento, maior.medida.segundos / menor.medida.segundos);
-  std::printf("memória máxima de %d folhas - tamanho da saída: %.1f MiB (alvo <= 100)\n",
-              4 * kFolhasCrescimento, maior.memoria_mib - saida_mib);
+  const double excesso_mib = maior.memoria_mib - saida_mib;
+  std::printf("memória máxima de %d folhas - tamanho da saída: %.1f MiB (alvo <= 100: %s)\n",
+              4 * kFolhasCrescimento, excesso_mib, excesso_mib <= 100 ? "cumprido" : "falhado");
 
   // Equal work against ReportLab.
   const auto so_texto =

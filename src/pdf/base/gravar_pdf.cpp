@@ -156,10 +156,15 @@ Resultado<std::string> gravar_pdf_em_bytes(QPDF& qpdf, const std::string& versao
 }
 
 Resultado<void> gravar_pdf_em_ficheiro(QPDF& qpdf, const platform::FicheiroAberto& ficheiro) {
+  return gravar_pdf_em_ficheiro(qpdf, ficheiro, std::string());
+}
+
+Resultado<void> gravar_pdf_em_ficheiro(QPDF& qpdf, const platform::FicheiroAberto& ficheiro,
+                                       const std::string& versao) {
   std::size_t tamanho = 0;
   try {
     QPDFWriter escritor(qpdf);
-    configurar_escritor(qpdf, escritor, std::string());
+    configurar_escritor(qpdf, escritor, versao);
     PipelineFicheiro saida(ficheiro);
     escritor.setOutputPipeline(&saida);
     escritor.write();

@@ -23,4 +23,8 @@ Resultado<std::string> gravar_pdf_em_bytes(QPDF& qpdf, const std::string& versao
 // after a failure the file holds a partial PDF.
 Resultado<void> gravar_pdf_em_ficheiro(QPDF& qpdf, const platform::FicheiroAberto& ficheiro);
 
+// The same with the header's version forced to `versao` ("1.7").
+Resultado<void> gravar_pdf_em_ficheiro(QPDF& qpdf, const platform::FicheiroAberto& ficheiro,
+                                       const std::string& versao);
+
 }  // namespace zavel::pdf
