@@ -2,6 +2,8 @@
 
 #include <exception>
 #include <map>
+#include <set>
+#include <vector>
 
 #include "pdf/writer/objetos_documento.hpp"
 
@@ -18,14 +20,36 @@ bool contentor_de_ficheiro(QPDFObjectHandle objeto) {
   return tipo.isNameAndEquals("/XRef") || tipo.isNameAndEquals("/ObjStm");
 }
 
-// Moves every object of `origem` into `destino`, in the order of their old numbers, each
-// under the next free number there. References inside them are rewritten to the new
-// numbers; one to an object the source does not hold becomes null.
-Mapa mover_objetos(QPDF& origem, QPDF& destino) {
+// The objects that `raiz` reaches through references, itself included.
+std::set<QPDFObjGen> alcancaveis(QPDFObjectHandle raiz) {
+  std::set<QPDFObjGen> vistos;
+  std::vector<QPDFObjectHandle> pendentes{raiz};
+  while (!pendentes.empty()) {
+    auto valor = pendentes.back();
+    pendentes.pop_back();
+    if (valor.isIndirect() && !vistos.insert(valor.getObjGen()).second) continue;
+    if (valor.isStream()) {
+      pendentes.push_back(valor.getDict());
+    } else if (valor.isArray()) {
+      for (auto item : valor.aitems()) pendentes.push_back(item);
+    } else if (valor.isDictionary()) {
+      for (auto [chave, item] : valor.ditems()) pendentes.push_back(item);
+    }
+  }
+  return vistos;
+}
+
+// Moves the objects of `origem` that its page tree reaches into `destino`, in the order of
+// their old numbers, each under the next free number there. The rest (the sheet's own
+// catalog and information dictionary, say) would only be left out when the piece is
+// written, and would hold memory until then. References inside them are rewritten to the
+// new numbers; one to an object the source does not hold becomes null.
+Mapa mover_objetos(QPDF& origem, QPDF& destino, QPDFObjectHandle raiz_origem) {
   Mapa novos;
+  const auto usados = alcancaveis(raiz_origem);
   auto objetos = origem.getAllObjects();
   for (auto& objeto : objetos) {
-    if (contentor_de_ficheiro(objeto)) continue;
+    if (!usados.count(objeto.getObjGen()) || contentor_de_ficheiro(objeto)) continue;
     // Not an indirect null as the number's holder: qpdf leaves out a dictionary key whose
     // value is null, so a reference copied before its object is filled in would be lost.
     novos[objeto.getObjGen()] =
@@ -76,7 +100,7 @@ Resultado<PaginasAnexadas> anexar_documento_folha(PecaAcumulada& acumulada, Docu
     auto raiz = raiz_arvore_paginas(destino);
     if (!raiz) return raiz.erro_como_valor();
 
-    auto novos = mover_objetos(*folha.qpdf, destino);
+    auto novos = mover_objetos(*folha.qpdf, destino, *raiz_origem);
     const auto raiz_folha = novos.find(raiz_origem->getObjGen());
     if (raiz_folha == novos.end())
       return falha(erro_tipo("reference", QPDFObjectHandle::newNull()));

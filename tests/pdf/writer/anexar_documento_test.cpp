@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <string>
 #include <vector>
@@ -141,6 +142,28 @@ TEST(PecaEscritaAnexo, PaginaExternaGuardaTextoImagensEAnotacoesEmQualquerPosica
       EXPECT_EQ(paginas[i].getKey("/StructParents").getIntValue(), 0);
     }
   }
+}
+
+// Objects only a sheet's own catalog or trailer reaches (its catalog, information dictionary,
+// structure tree) are never written: they must not pile up in the piece's memory either.
+TEST(PecaEscritaAnexo, SoOQueAsPaginasAlcancamPassaParaAPeca) {
+  const auto externo = externo_com_recursos("estrutura.pdf");
+  auto texto = [] { return folha_texto({{"Folha de texto", 20, 30, 11}}); };
+  auto doc = montar_documento_peca(peca_com({texto(), texto(), folha_externa(externo), texto()}));
+  ASSERT_TRUE(doc.ok()) << doc.erro();
+  std::map<std::string, int> por_tipo;
+  int informacoes = 0;
+  for (auto objeto : doc->qpdf->getAllObjects()) {
+    auto dict = objeto.isStream() ? objeto.getDict() : objeto;
+    if (!dict.isDictionary()) continue;
+    if (dict.getKey("/Type").isName()) ++por_tipo[dict.getKey("/Type").getName()];
+    if (dict.hasKey("/GTS_PDFXVersion")) ++informacoes;
+  }
+  EXPECT_EQ(por_tipo["/Catalog"], 1);
+  EXPECT_EQ(por_tipo["/StructTreeRoot"], 0);
+  EXPECT_EQ(por_tipo["/Page"], 4);
+  EXPECT_EQ(por_tipo["/Annot"], 2);
+  EXPECT_EQ(informacoes, 1);
 }
 
 }  // namespace
