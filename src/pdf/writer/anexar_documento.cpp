@@ -20,6 +20,23 @@ bool contentor_de_ficheiro(QPDFObjectHandle objeto) {
   return tipo.isNameAndEquals("/XRef") || tipo.isNameAndEquals("/ObjStm");
 }
 
+using Escalares = std::unordered_map<std::string, QPDFObjectHandle>;
+
+// A long string would cost its length again as the key, and repeats rarely.
+constexpr std::size_t kMaximoTextoPartilhado = 64;
+
+QPDFObjectHandle escalar_partilhado(Escalares& escalares, QPDFObjectHandle valor) {
+  if (valor.isString() && valor.getStringValue().size() > kMaximoTextoPartilhado) {
+    return valor.shallowCopy();
+  }
+  // The type first: the integer 1 and the real 1 unparse alike.
+  std::string chave(1, static_cast<char>(valor.getTypeCode()));
+  chave += valor.unparse();
+  auto [posicao, novo] = escalares.try_emplace(std::move(chave));
+  if (novo) posicao->second = valor.shallowCopy();  // owned by no document
+  return posicao->second;
+}
+
 // The objects that `raiz` reaches through references, itself included.
 std::set<QPDFObjGen> alcancaveis(QPDFObjectHandle raiz) {
   std::set<QPDFObjGen> vistos;
@@ -44,7 +61,8 @@ std::set<QPDFObjGen> alcancaveis(QPDFObjectHandle raiz) {
 // catalog and information dictionary, say) would only be left out when the piece is
 // written, and would hold memory until then. References inside them are rewritten to the
 // new numbers; one to an object the source does not hold becomes null.
-Mapa mover_objetos(QPDF& origem, QPDF& destino, QPDFObjectHandle raiz_origem) {
+Mapa mover_objetos(QPDF& origem, QPDF& destino, QPDFObjectHandle raiz_origem,
+                   Escalares& escalares) {
   Mapa novos;
   const auto usados = alcancaveis(raiz_origem);
   auto objetos = origem.getAllObjects();
@@ -59,18 +77,20 @@ Mapa mover_objetos(QPDF& origem, QPDF& destino, QPDFObjectHandle raiz_origem) {
     auto novo = novos.find(r.getObjGen());
     return novo == novos.end() ? QPDFObjectHandle::newNull() : novo->second;
   };
+  auto escalar = [&](QPDFObjectHandle e) { return escalar_partilhado(escalares, e); };
   for (auto& objeto : objetos) {
     auto novo = novos.find(objeto.getObjGen());
     if (novo == novos.end()) continue;
     if (!objeto.isStream()) {
       // The object's own value (a direct copy of its top level), not a reference to it.
-      destino.replaceReserved(novo->second, copiar_valor(objeto.shallowCopy(), referencia));
+      destino.replaceReserved(novo->second,
+                              copiar_valor(objeto.shallowCopy(), referencia, escalar));
       continue;
     }
     auto dict = objeto.getDict();
     auto novo_dict = novo->second.getDict();
     for (auto [chave, valor] : dict.ditems()) {
-      if (chave != "/Length") novo_dict.replaceKey(chave, copiar_valor(valor, referencia));
+      if (chave != "/Length") novo_dict.replaceKey(chave, copiar_valor(valor, referencia, escalar));
     }
     // The data as stored, still encoded by its own filters (decryption is undone).
     auto dados = objeto.getRawStreamData();
@@ -100,7 +120,7 @@ Resultado<PaginasAnexadas> anexar_documento_folha(PecaAcumulada& acumulada, Docu
     auto raiz = raiz_arvore_paginas(destino);
     if (!raiz) return raiz.erro_como_valor();
 
-    auto novos = mover_objetos(*folha.qpdf, destino, *raiz_origem);
+    auto novos = mover_objetos(*folha.qpdf, destino, *raiz_origem, acumulada.escalares);
     const auto raiz_folha = novos.find(raiz_origem->getObjGen());
     if (raiz_folha == novos.end())
       return falha(erro_tipo("reference", QPDFObjectHandle::newNull()));

@@ -22,9 +22,13 @@ Resultado<QPDFObjectHandle> raiz_arvore_paginas(QPDF& documento);
 // Page `numero` (from 1) in the depth-first order of the page tree; none out of range.
 std::optional<QPDFObjectHandle> pagina_numero(QPDF& documento, std::uint32_t numero);
 
+using TrocaObjeto = std::function<QPDFObjectHandle(QPDFObjectHandle)>;
+
 // A copy of a value in which direct arrays and dictionaries are copied at every depth and
-// every reference is replaced by what `referencia` gives for it.
-QPDFObjectHandle copiar_valor(QPDFObjectHandle valor,
-                              const std::function<QPDFObjectHandle(QPDFObjectHandle)>& referencia);
+// every reference is replaced by what `referencia` gives for it. A direct number, name,
+// string, boolean or null is copied, or, inside an array or dictionary, replaced by what
+// `escalar` gives for it when given.
+QPDFObjectHandle copiar_valor(QPDFObjectHandle valor, const TrocaObjeto& referencia,
+                              const TrocaObjeto& escalar = nullptr);
 
 }  // namespace zavel::pdf
