@@ -160,23 +160,26 @@ Resultado<void> gravar_pdf_em_ficheiro(QPDF& qpdf, const platform::FicheiroAbert
 }
 
 Resultado<void> gravar_pdf_em_ficheiro(QPDF& qpdf, const platform::FicheiroAberto& ficheiro,
-                                       const std::string& versao) {
-  std::size_t tamanho = 0;
+                                       const std::string& versao, bool* falha_do_ficheiro) {
+  if (falha_do_ficheiro) *falha_do_ficheiro = false;
+  auto do_ficheiro = [falha_do_ficheiro](Resultado<void> falhou) {
+    if (falha_do_ficheiro) *falha_do_ficheiro = true;
+    return falhou;
+  };
+  PipelineFicheiro saida(ficheiro);
   try {
     QPDFWriter escritor(qpdf);
     configurar_escritor(qpdf, escritor, versao);
-    PipelineFicheiro saida(ficheiro);
     escritor.setOutputPipeline(&saida);
     escritor.write();
     saida.finish();  // idempotent; the writer normally did it already
-    if (saida.erro()) return falha(*saida.erro());
-    tamanho = saida.escritos();
   } catch (const std::exception& e) {
-    return falha(e.what());
+    if (!saida.erro()) return falha(e.what());
   }
+  if (saida.erro()) return do_ficheiro(falha(*saida.erro()));
   if (auto segundo = segundo_identificador(qpdf)) {
-    auto reposto = repor_segundo_identificador_no_ficheiro(ficheiro, tamanho, *segundo);
-    if (!reposto) return reposto;
+    auto reposto = repor_segundo_identificador_no_ficheiro(ficheiro, saida.escritos(), *segundo);
+    if (!reposto) return do_ficheiro(reposto);
   }
   return terminar_streams_sem_cr(ficheiro);
 }

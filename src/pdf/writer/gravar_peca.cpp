@@ -104,10 +104,15 @@ Resultado<std::string> gravar_peca_pdf(ExportarPecaPayload peca) {
   if (!documento) return documento.erro_como_valor();
   // Straight into a temporary beside it, never whole in memory; a failed write leaves an
   // existing file as it was.
+  bool falha_da_serializacao = false;
   auto escrito = platform::gravar_ficheiro_substituindo(
-      destino, [&documento](const platform::FicheiroAberto& ficheiro) {
-        return gravar_pdf_em_ficheiro(*documento->qpdf, ficheiro, VERSAO_PDF_PECA);
+      destino, [&](const platform::FicheiroAberto& ficheiro) {
+        bool do_ficheiro = false;
+        auto r = gravar_pdf_em_ficheiro(*documento->qpdf, ficheiro, VERSAO_PDF_PECA, &do_ficheiro);
+        falha_da_serializacao = !r && !do_ficheiro;
+        return r;
       });
+  if (falha_da_serializacao) return falha(erro_finalizar_pdf(escrito.erro()));
   if (!escrito) return falha(erro_gravar(destino, escrito.erro()));
   return destino;
 }
