@@ -6,8 +6,8 @@
 //
 // Without a payload:
 // - growth: pieces of N and 4N text sheets (N = 1,000) of 5 texts each, each built in its own
-//   process; prints time(4N) / time(N), which a cost linear in the sheets keeps near 4, and
-//   the peak memory of the larger piece against its output's size;
+//   process, best of three; prints time(4N) / time(N), which a cost linear in the sheets
+//   keeps near 4, and the peak memory of the larger piece against its output's size;
 // - equal work against ReportLab: N sheets of N texts (--folhas, --textos; 500 x 40), where
 //   the piece reads its font and embeds a subset for every text sheet, as ReportLab does when
 //   each sheet is its own document, the sheets then merged into one file (pikepdf); prints
@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -268,12 +269,23 @@ int main(int argc, char** argv) {
     externos.push_back(caminho.string());
   }
 
-  // Growth with the number of sheets.
+  // Growth with the number of sheets: the two sizes in turn, each its best time of three, so
+  // that a busy moment of the machine weighs on neither alone.
   constexpr int kFolhasCrescimento = 1000;
-  const auto menor = construir_em_processo(peca(kFolhasCrescimento, 5, {}, perfil.string()),
-                                           pasta / "crescimento1.pdf");
-  const auto maior = construir_em_processo(peca(4 * kFolhasCrescimento, 5, {}, perfil.string()),
-                                           pasta / "crescimento4.pdf");
+  constexpr int kRepeticoes = 3;
+  MedidaProcesso menor, maior;
+  for (int r = 0; r < kRepeticoes; ++r) {
+    for (auto [folhas, melhor] :
+         {std::pair{kFolhasCrescimento, &menor}, std::pair{4 * kFolhasCrescimento, &maior}}) {
+      const auto m =
+          construir_em_processo(peca(folhas, 5, {}, perfil.string()),
+                                pasta / ("crescimento" + std::to_string(folhas) + ".pdf"));
+      // The best time, but the highest peak memory.
+      const double memoria = std::max(m.memoria_mib, r == 0 ? 0.0 : melhor->memoria_mib);
+      if (r == 0 || m.medida.segundos < melhor->medida.segundos) *melhor = m;
+      melhor->memoria_mib = memoria;
+    }
+  }
   const double saida_mib = maior.medida.bytes / 1048576.0;
   std::printf("%d folhas: %.3f s, %.2f MiB, memória máxima %.1f MiB\n", kFolhasCrescimento,
               menor.medida.segundos, menor.medida.bytes / 1048576.0, menor.memoria_mib);
