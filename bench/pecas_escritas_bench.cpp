@@ -6,8 +6,8 @@
 //
 // Without a payload:
 // - growth: pieces of N and 4N text sheets (N = 1,000) of 5 texts each, each built in its own
-//   process; prints time(4N) / time(N), which a cost linear in the sheets keeps near 4, and
-//   the peak memory of the larger piece against its output's size;
+//   process, best of three; prints time(4N) / time(N), which a cost linear in the sheets
+//   keeps near 4, and the peak memory of the larger piece against its output's size;
 // - equal work against ReportLab: N sheets of N texts (--folhas, --textos; 500 x 40), where
 //   the piece reads its font and embeds a subset for every text sheet, as ReportLab does when
 //   each sheet is its own document, the sheets then merged into one file (pikepdf); prints
@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +34,7 @@
 #include "pdf/base/qpdf.hpp"
 #include "pdf/comandos/comandos_pdf.hpp"
 #include "pdf/pdfa.hpp"
-#include "pdf/writer/gerar_pdf_peca.hpp"
+#include "pdf/writer/gravar_peca.hpp"
 
 namespace {
 
@@ -106,16 +107,17 @@ struct Medida {
   std::size_t bytes = 0;
 };
 
-Medida construir(const zavel::pdf::ExportarPecaPayload& p, const fs::path& saida) {
+// Built and written to its destination as the program does, through a temporary there.
+Medida construir(zavel::pdf::ExportarPecaPayload p, const fs::path& saida) {
+  p.destino = saida.string();
   const auto inicio = Relogio::now();
-  auto pdf = zavel::pdf::gerar_pdf_peca(p);
+  auto escrito = zavel::pdf::gravar_peca_pdf(std::move(p));
   const double s = segundos_desde(inicio);
-  if (!pdf) {
-    std::cerr << "erro: " << pdf.erro() << "\n";
+  if (!escrito) {
+    std::cerr << "erro: " << escrito.erro() << "\n";
     std::exit(1);
   }
-  zavel::bench::escrever_ficheiro(saida, *pdf);
-  return {s, pdf->size()};
+  return {s, static_cast<std::size_t>(fs::file_size(saida))};
 }
 
 // The build in a child process of its own, so that its peak memory is its alone.
@@ -124,14 +126,13 @@ struct MedidaProcesso {
   double memoria_mib = 0;
 };
 
-MedidaProcesso construir_em_processo(const zavel::pdf::ExportarPecaPayload& p,
-                                     const fs::path& saida) {
+MedidaProcesso construir_em_processo(zavel::pdf::ExportarPecaPayload p, const fs::path& saida) {
   int tubo[2];
   if (::pipe(tubo) != 0) std::exit(1);
   const pid_t filho = ::fork();
   if (filho == 0) {
     ::close(tubo[0]);
-    const auto m = construir(p, saida);
+    const auto m = construir(std::move(p), saida);
     const std::string linha = std::to_string(m.segundos) + " " + std::to_string(m.bytes);
     (void)!::write(tubo[1], linha.data(), linha.size());
     ::_exit(0);
@@ -268,12 +269,23 @@ int main(int argc, char** argv) {
     externos.push_back(caminho.string());
   }
 
-  // Growth with the number of sheets.
+  // Growth with the number of sheets: the two sizes in turn, each its best time of three, so
+  // that a busy moment of the machine weighs on neither alone.
   constexpr int kFolhasCrescimento = 1000;
-  const auto menor = construir_em_processo(peca(kFolhasCrescimento, 5, {}, perfil.string()),
-                                           pasta / "crescimento1.pdf");
-  const auto maior = construir_em_processo(peca(4 * kFolhasCrescimento, 5, {}, perfil.string()),
-                                           pasta / "crescimento4.pdf");
+  constexpr int kRepeticoes = 3;
+  MedidaProcesso menor, maior;
+  for (int r = 0; r < kRepeticoes; ++r) {
+    for (auto [folhas, melhor] :
+         {std::pair{kFolhasCrescimento, &menor}, std::pair{4 * kFolhasCrescimento, &maior}}) {
+      const auto m =
+          construir_em_processo(peca(folhas, 5, {}, perfil.string()),
+                                pasta / ("crescimento" + std::to_string(folhas) + ".pdf"));
+      // The best time, but the highest peak memory.
+      const double memoria = std::max(m.memoria_mib, r == 0 ? 0.0 : melhor->memoria_mib);
+      if (r == 0 || m.medida.segundos < melhor->medida.segundos) *melhor = m;
+      melhor->memoria_mib = memoria;
+    }
+  }
   const double saida_mib = maior.medida.bytes / 1048576.0;
   std::printf("%d folhas: %.3f s, %.2f MiB, memória máxima %.1f MiB\n", kFolhasCrescimento,
               menor.medida.segundos, menor.medida.bytes / 1048576.0, menor.memoria_mib);
@@ -281,8 +293,9 @@ int main(int argc, char** argv) {
               maior.medida.segundos, saida_mib, maior.memoria_mib);
   std::printf("razão tempo(%d)/tempo(%d): %.2f (alvo <= 4.5)\n", 4 * kFolhasCrescimento,
               kFolhasCrescimento, maior.medida.segundos / menor.medida.segundos);
-  std::printf("memória máxima de %d folhas - tamanho da saída: %.1f MiB (alvo <= 100)\n",
-              4 * kFolhasCrescimento, maior.memoria_mib - saida_mib);
+  const double excesso_mib = maior.memoria_mib - saida_mib;
+  std::printf("memória máxima de %d folhas - tamanho da saída: %.1f MiB (alvo <= 100: %s)\n",
+              4 * kFolhasCrescimento, excesso_mib, excesso_mib <= 100 ? "cumprido" : "falhado");
 
   // Equal work against ReportLab.
   const auto so_texto =

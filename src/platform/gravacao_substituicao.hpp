@@ -5,9 +5,11 @@
 // replaces the destination in one step.
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "comum/resultado.hpp"
+#include "platform/ficheiros.hpp"
 
 namespace zavel::platform {
 
@@ -21,5 +23,12 @@ std::filesystem::path caminho_temporario_ao_lado(const std::filesystem::path& de
 // temporary remains. The error is the failing call's system text.
 Resultado<void> gravar_ficheiro_substituindo(const std::filesystem::path& destino,
                                              std::string_view bytes);
+
+// The same with the content written by `escrever` into the new temporary (open for reading
+// and writing, empty), so that it need not be held whole in memory first. A failure of
+// `escrever` is returned as it is, with the same guarantees.
+Resultado<void> gravar_ficheiro_substituindo(
+    const std::filesystem::path& destino,
+    const std::function<Resultado<void>(const FicheiroAberto&)>& escrever);
 
 }  // namespace zavel::platform

@@ -154,18 +154,32 @@ Resultado<std::string> gravar_pdf_em_bytes(QPDF& qpdf, const std::string& versao
 }
 
 Resultado<void> gravar_pdf_em_ficheiro(QPDF& qpdf, const platform::FicheiroAberto& ficheiro) {
-  return na_fronteira([&]() -> Resultado<void> {
+  return gravar_pdf_em_ficheiro(qpdf, ficheiro, std::string());
+}
+
+Resultado<void> gravar_pdf_em_ficheiro(QPDF& qpdf, const platform::FicheiroAberto& ficheiro,
+                                       const std::string& versao, bool* falha_do_ficheiro) {
+  if (falha_do_ficheiro) *falha_do_ficheiro = false;
+  auto do_ficheiro = [falha_do_ficheiro](Resultado<void> falhou) {
+    if (falha_do_ficheiro) *falha_do_ficheiro = true;
+    return falhou;
+  };
+  PipelineFicheiro saida(ficheiro);
+  auto escrito = na_fronteira([&]() -> Resultado<void> {
     QPDFWriter escritor(qpdf);
-    configurar_escritor(qpdf, escritor, std::string());
-    PipelineFicheiro saida(ficheiro);
+    configurar_escritor(qpdf, escritor, versao);
     escritor.setOutputPipeline(&saida);
     escritor.write();
     saida.finish();  // idempotent; the writer normally did it already
-    if (saida.erro()) return falha(*saida.erro());
-    const std::size_t tamanho = saida.escritos();
+    return {};
+  });
+  // A write the system refused also throws out of qpdf: the file's own error is the one to tell.
+  if (saida.erro()) return do_ficheiro(falha(*saida.erro()));
+  if (!escrito) return escrito;
+  return na_fronteira([&]() -> Resultado<void> {
     if (auto segundo = segundo_identificador(qpdf)) {
-      auto reposto = repor_segundo_identificador_no_ficheiro(ficheiro, tamanho, *segundo);
-      if (!reposto) return reposto;
+      auto reposto = repor_segundo_identificador_no_ficheiro(ficheiro, saida.escritos(), *segundo);
+      if (!reposto) return do_ficheiro(reposto);
     }
     return terminar_streams_sem_cr(ficheiro);
   });

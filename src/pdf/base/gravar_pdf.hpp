@@ -23,4 +23,11 @@ Resultado<std::string> gravar_pdf_em_bytes(QPDF& qpdf, const std::string& versao
 // after a failure the file holds a partial PDF.
 Resultado<void> gravar_pdf_em_ficheiro(QPDF& qpdf, const platform::FicheiroAberto& ficheiro);
 
+// The same with the header's version forced to `versao` ("1.7"). `falha_do_ficheiro`, when
+// given, tells whether a failure was the file's (a write the system refused) rather than the
+// library's.
+Resultado<void> gravar_pdf_em_ficheiro(QPDF& qpdf, const platform::FicheiroAberto& ficheiro,
+                                       const std::string& versao,
+                                       bool* falha_do_ficheiro = nullptr);
+
 }  // namespace zavel::pdf

@@ -9,21 +9,33 @@ QPDFObjectHandle adicionar_objeto(QPDF& qpdf, QPDFObjectHandle objeto) {
   return qpdf.makeIndirectObject(objeto);
 }
 
-QPDFObjectHandle copiar_valor(QPDFObjectHandle valor,
-                              const std::function<QPDFObjectHandle(QPDFObjectHandle)>& referencia) {
+namespace {
+
+QPDFObjectHandle copiar_item(QPDFObjectHandle valor, const TrocaObjeto& referencia,
+                             const TrocaObjeto& escalar) {
   if (valor.isIndirect()) return referencia(valor);
   if (valor.isArray()) {
     auto copia = QPDFObjectHandle::newArray();
-    for (auto item : valor.aitems()) copia.appendItem(copiar_valor(item, referencia));
+    for (auto item : valor.aitems()) copia.appendItem(copiar_item(item, referencia, escalar));
     return copia;
   }
   if (valor.isDictionary()) {
     auto copia = QPDFObjectHandle::newDictionary();
     for (auto [chave, item] : valor.ditems())
-      copia.replaceKey(chave, copiar_valor(item, referencia));
+      copia.replaceKey(chave, copiar_item(item, referencia, escalar));
     return copia;
   }
-  return valor.shallowCopy();
+  return escalar ? escalar(valor) : valor.shallowCopy();
+}
+
+}  // namespace
+
+QPDFObjectHandle copiar_valor(QPDFObjectHandle valor, const TrocaObjeto& referencia,
+                              const TrocaObjeto& escalar) {
+  // A value that may become an indirect object's own is never a shared one: qpdf would mark
+  // the shared object itself as that indirect object.
+  if (!valor.isIndirect() && !valor.isArray() && !valor.isDictionary()) return valor.shallowCopy();
+  return copiar_item(valor, referencia, escalar);
 }
 
 namespace {

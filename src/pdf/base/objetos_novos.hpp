@@ -13,10 +13,14 @@ namespace zavel::pdf {
 
 QPDFObjectHandle adicionar_objeto(QPDF& qpdf, QPDFObjectHandle objeto);
 
+using TrocaObjeto = std::function<QPDFObjectHandle(QPDFObjectHandle)>;
+
 // A copy of a value in which direct arrays and dictionaries are copied at every depth and
-// every reference is replaced by what `referencia` gives for it.
-QPDFObjectHandle copiar_valor(QPDFObjectHandle valor,
-                              const std::function<QPDFObjectHandle(QPDFObjectHandle)>& referencia);
+// every reference is replaced by what `referencia` gives for it. A direct number, name,
+// string, boolean or null is copied, or, inside an array or dictionary, replaced by what
+// `escalar` gives for it when given.
+QPDFObjectHandle copiar_valor(QPDFObjectHandle valor, const TrocaObjeto& referencia,
+                              const TrocaObjeto& escalar = nullptr);
 
 // A new stream whose dictionary holds `dicionario`'s keys and whose content is `conteudo`,
 // stored by the compression rule (see definir_conteudo_stream).

@@ -1,6 +1,8 @@
 #include "pdf/writer/anexar_documento.hpp"
 
 #include <map>
+#include <set>
+#include <vector>
 
 #include "pdf/base/arvore_paginas.hpp"
 #include "pdf/base/objetos_novos.hpp"
@@ -19,14 +21,54 @@ bool contentor_de_ficheiro(QPDFObjectHandle objeto) {
   return tipo.isNameAndEquals("/XRef") || tipo.isNameAndEquals("/ObjStm");
 }
 
-// Moves every object of `origem` into `destino`, in the order of their old numbers, each
-// under the next free number there. References inside them are rewritten to the new
-// numbers; one to an object the source does not hold becomes null.
-Mapa mover_objetos(QPDF& origem, QPDF& destino) {
+using Escalares = std::unordered_map<std::string, QPDFObjectHandle>;
+
+// A long string would cost its length again as the key, and repeats rarely.
+constexpr std::size_t kMaximoTextoPartilhado = 64;
+
+QPDFObjectHandle escalar_partilhado(Escalares& escalares, QPDFObjectHandle valor) {
+  if (valor.isString() && valor.getStringValue().size() > kMaximoTextoPartilhado) {
+    return valor.shallowCopy();
+  }
+  // The type first: the integer 1 and the real 1 unparse alike.
+  std::string chave(1, static_cast<char>(valor.getTypeCode()));
+  chave += valor.unparse();
+  auto [posicao, novo] = escalares.try_emplace(std::move(chave));
+  if (novo) posicao->second = valor.shallowCopy();  // owned by no document
+  return posicao->second;
+}
+
+// The objects that `raiz` reaches through references, itself included.
+std::set<QPDFObjGen> alcancaveis(QPDFObjectHandle raiz) {
+  std::set<QPDFObjGen> vistos;
+  std::vector<QPDFObjectHandle> pendentes{raiz};
+  while (!pendentes.empty()) {
+    auto valor = pendentes.back();
+    pendentes.pop_back();
+    if (valor.isIndirect() && !vistos.insert(valor.getObjGen()).second) continue;
+    if (valor.isStream()) {
+      pendentes.push_back(valor.getDict());
+    } else if (valor.isArray()) {
+      for (auto item : valor.aitems()) pendentes.push_back(item);
+    } else if (valor.isDictionary()) {
+      for (auto [chave, item] : valor.ditems()) pendentes.push_back(item);
+    }
+  }
+  return vistos;
+}
+
+// Moves the objects of `origem` that its page tree reaches into `destino`, in the order of
+// their old numbers, each under the next free number there. The rest (the sheet's own
+// catalog and information dictionary, say) would only be left out when the piece is
+// written, and would hold memory until then. References inside them are rewritten to the
+// new numbers; one to an object the source does not hold becomes null.
+Mapa mover_objetos(QPDF& origem, QPDF& destino, QPDFObjectHandle raiz_origem,
+                   Escalares& escalares) {
   Mapa novos;
+  const auto usados = alcancaveis(raiz_origem);
   auto objetos = origem.getAllObjects();
   for (auto& objeto : objetos) {
-    if (contentor_de_ficheiro(objeto)) continue;
+    if (!usados.count(objeto.getObjGen()) || contentor_de_ficheiro(objeto)) continue;
     // Not an indirect null as the number's holder: qpdf leaves out a dictionary key whose
     // value is null, so a reference copied before its object is filled in would be lost.
     novos[objeto.getObjGen()] =
@@ -36,18 +78,20 @@ Mapa mover_objetos(QPDF& origem, QPDF& destino) {
     auto novo = novos.find(r.getObjGen());
     return novo == novos.end() ? QPDFObjectHandle::newNull() : novo->second;
   };
+  auto escalar = [&](QPDFObjectHandle e) { return escalar_partilhado(escalares, e); };
   for (auto& objeto : objetos) {
     auto novo = novos.find(objeto.getObjGen());
     if (novo == novos.end()) continue;
     if (!objeto.isStream()) {
       // The object's own value (a direct copy of its top level), not a reference to it.
-      destino.replaceReserved(novo->second, copiar_valor(objeto.shallowCopy(), referencia));
+      destino.replaceReserved(novo->second,
+                              copiar_valor(objeto.shallowCopy(), referencia, escalar));
       continue;
     }
     auto dict = objeto.getDict();
     auto novo_dict = novo->second.getDict();
     for (auto [chave, valor] : dict.ditems()) {
-      if (chave != "/Length") novo_dict.replaceKey(chave, copiar_valor(valor, referencia));
+      if (chave != "/Length") novo_dict.replaceKey(chave, copiar_valor(valor, referencia, escalar));
     }
     // The data as stored, still encoded by its own filters (decryption is undone).
     auto dados = objeto.getRawStreamData();
@@ -83,7 +127,7 @@ Resultado<PaginasAnexadas> anexar_documento_folha(PecaAcumulada& acumulada, Docu
     auto raiz = raiz_arvore_paginas(destino);
     if (!raiz) return raiz.erro_como_valor();
 
-    auto novos = mover_objetos(*folha.qpdf, destino);
+    auto novos = mover_objetos(*folha.qpdf, destino, *raiz_origem, acumulada.escalares);
     const auto raiz_folha = novos.find(raiz_origem->getObjGen());
   if (raiz_folha == novos.end()) return falha(erro_tipo("reference", QPDFObjectHandle::newNull()));
 

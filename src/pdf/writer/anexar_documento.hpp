@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "comum/resultado.hpp"
@@ -24,9 +26,14 @@ struct PaginasAnexadas {
 // The piece so far: its document, absent before the first sheet, and how many pages it has.
 // The count is kept here because listing the accumulated pages again on every append would
 // make a piece cost the square of its sheets.
+// `escalares` holds the piece's one object for each number, name, boolean and short string
+// that the appended sheets hold inside their arrays and dictionaries: qpdf's direct scalars
+// are values any number of them may share, and sheet after sheet repeats the same few
+// (sizes, glyph widths, keys), each otherwise an object of its own until the write.
 struct PecaAcumulada {
   std::optional<DocumentoPdf> documento;
   std::uint32_t paginas = 0;
+  std::unordered_map<std::string, QPDFObjectHandle> escalares;
 };
 
 // With no accumulated document yet, the sheet's document becomes it as it is (trailer,

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "comum/utf8.hpp"
+#include "pdf/base/gravar_pdf.hpp"
 #include "pdf/base/texto_pdf.hpp"
 #include "pdf/writer/folhas_peca.hpp"
 #include "pdf/writer/gerar_pdf_peca.hpp"
@@ -99,12 +100,20 @@ Resultado<std::string> gravar_peca_pdf(ExportarPecaPayload peca) {
   if (auto valido = platform::caminho_utilizavel(destino); !valido) {
     return falha(erro_gravar(destino, valido.erro()));
   }
-  auto bytes = gerar_pdf_peca(peca);
-  if (!bytes) return bytes.erro_como_valor();
-  // Through a temporary beside it: a failed write leaves an existing file as it was.
-  if (auto escrito = platform::gravar_ficheiro_substituindo(destino, *bytes); !escrito) {
-    return falha(erro_gravar(destino, escrito.erro()));
-  }
+  auto documento = montar_documento_peca(peca);
+  if (!documento) return documento.erro_como_valor();
+  // Straight into a temporary beside it, never whole in memory; a failed write leaves an
+  // existing file as it was.
+  bool falha_da_serializacao = false;
+  auto escrito = platform::gravar_ficheiro_substituindo(
+      destino, [&](const platform::FicheiroAberto& ficheiro) {
+        bool do_ficheiro = false;
+        auto r = gravar_pdf_em_ficheiro(*documento->qpdf, ficheiro, VERSAO_PDF_PECA, &do_ficheiro);
+        falha_da_serializacao = !r && !do_ficheiro;
+        return r;
+      });
+  if (falha_da_serializacao) return falha(erro_finalizar_pdf(escrito.erro()));
+  if (!escrito) return falha(erro_gravar(destino, escrito.erro()));
   return destino;
 }
 

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <random>
 #include <stdexcept>
 
@@ -64,7 +65,38 @@ TEST(GravarPdf, IdentificadoresDeQualquerComprimentoVoltamDoFicheiro) {
     auto gravado = gravar_pdf_em_ficheiro(*doc->qpdf, *ficheiro);
     ASSERT_TRUE(gravado.ok()) << gravado.erro();
     EXPECT_TRUE(teste::ler_ficheiro(pasta / "direto.pdf") == *bytes) << segundo.size();
+
+    // So with the version forced, and a success is no failure of the file.
+    auto versao = gravar_pdf_em_bytes(*doc->qpdf, "1.7");
+    ASSERT_TRUE(versao.ok());
+    auto ficheiro_versao = platform::criar_ficheiro_exclusivo(pasta / "versao.pdf");
+    ASSERT_TRUE(ficheiro_versao.ok());
+    bool do_ficheiro = true;
+    ASSERT_TRUE(gravar_pdf_em_ficheiro(*doc->qpdf, *ficheiro_versao, "1.7", &do_ficheiro).ok());
+    EXPECT_FALSE(do_ficheiro);
+    EXPECT_TRUE(teste::ler_ficheiro(pasta / "versao.pdf") == *versao) << segundo.size();
   }
+}
+
+int disco_cheio(platform::OperacaoFicheiro operacao) {
+  return operacao == platform::OperacaoFicheiro::escrever ? ENOSPC : 0;
+}
+
+// A write the system refuses is told apart from the library's failures, so the caller can
+// name the file.
+TEST(GravarPdf, FalhaDaEscritaNoFicheiroESinalizada) {
+  auto doc = carregar_pdf_de_bytes(teste::pdf_simples(2), "cheio");
+  ASSERT_TRUE(doc.ok());
+  teste::PastaTemporaria pasta;
+  auto ficheiro = platform::criar_ficheiro_exclusivo(pasta / "cheio.pdf");
+  ASSERT_TRUE(ficheiro.ok());
+  bool do_ficheiro = false;
+  platform::definir_gancho_ficheiros(&disco_cheio);
+  auto r = gravar_pdf_em_ficheiro(*doc->qpdf, *ficheiro, "1.7", &do_ficheiro);
+  platform::definir_gancho_ficheiros(nullptr);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.erro(), "No space left on device");
+  EXPECT_TRUE(do_ficheiro);
 }
 
 // Streams of the written file whose stored data end in CR, by their /Type (empty for none).

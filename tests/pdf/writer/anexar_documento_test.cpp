@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <string>
 #include <vector>
@@ -82,6 +84,20 @@ Leitura ler_pagina(const std::string& caminho, int pagina) {
           executar("pdfimages -list" + intervalo).texto};
 }
 
+// Builds the piece into `saida` and reads it back once qpdf finds nothing wrong with it;
+// none when the piece failed.
+std::shared_ptr<QPDF> escrever_e_ler(const std::vector<FolhaPayload>& folhas,
+                                     const std::string& saida) {
+  auto bytes = gerar_pdf_peca(peca_com(folhas));
+  EXPECT_TRUE(bytes.ok()) << bytes.erro();
+  if (!bytes) return nullptr;
+  escrever_ficheiro(saida, *bytes);
+  EXPECT_EQ(problemas_qpdf(saida), "");
+  auto lido = std::make_shared<QPDF>();
+  lido->processFile(saida.c_str());
+  return lido;
+}
+
 TEST(PecaEscritaAnexo, PaginaExternaGuardaTextoImagensEAnotacoesEmQualquerPosicao) {
   const auto externo = externo_com_recursos("recursos.pdf");
   auto texto = [] { return folha_texto({{"Folha de texto", 20, 30, 11}}); };
@@ -105,15 +121,10 @@ TEST(PecaEscritaAnexo, PaginaExternaGuardaTextoImagensEAnotacoesEmQualquerPosica
   PastaTemporaria pasta;
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
-    auto bytes = gerar_pdf_peca(peca_com(caso.folhas));
-    ASSERT_TRUE(bytes.ok()) << bytes.erro();
     const auto saida = (pasta / "saida.pdf").string();
-    escrever_ficheiro(saida, *bytes);
-    EXPECT_EQ(problemas_qpdf(saida), "");
-
-    QPDF lido;
-    lido.processFile(saida.c_str());
-    auto paginas = lido.getAllPages();
+    auto lido = escrever_e_ler(caso.folhas, saida);
+    ASSERT_TRUE(lido);
+    auto paginas = lido->getAllPages();
     ASSERT_EQ(paginas.size(), caso.folhas.size());
     for (std::size_t i = 0; i < caso.folhas.size(); ++i) {
       const auto leitura = ler_pagina(saida, static_cast<int>(i + 1));
@@ -140,6 +151,61 @@ TEST(PecaEscritaAnexo, PaginaExternaGuardaTextoImagensEAnotacoesEmQualquerPosica
                 "https://exemplo.pt/");
       EXPECT_EQ(paginas[i].getKey("/StructParents").getIntValue(), 0);
     }
+  }
+}
+
+// Objects only a sheet's own catalog or trailer reaches (its catalog, information dictionary,
+// structure tree) are never written: they must not pile up in the piece's memory either.
+TEST(PecaEscritaAnexo, SoOQueAsPaginasAlcancamPassaParaAPeca) {
+  const auto externo = externo_com_recursos("estrutura.pdf");
+  auto texto = [] { return folha_texto({{"Folha de texto", 20, 30, 11}}); };
+  auto doc = montar_documento_peca(peca_com({texto(), texto(), folha_externa(externo), texto()}));
+  ASSERT_TRUE(doc.ok()) << doc.erro();
+  std::map<std::string, int> por_tipo;
+  int informacoes = 0;
+  for (auto objeto : doc->qpdf->getAllObjects()) {
+    auto dict = objeto.isStream() ? objeto.getDict() : objeto;
+    if (!dict.isDictionary()) continue;
+    if (dict.getKey("/Type").isName()) ++por_tipo[dict.getKey("/Type").getName()];
+    if (dict.hasKey("/GTS_PDFXVersion")) ++informacoes;
+  }
+  EXPECT_EQ(por_tipo["/Catalog"], 1);
+  EXPECT_EQ(por_tipo["/StructTreeRoot"], 0);
+  EXPECT_EQ(por_tipo["/Page"], 4);
+  EXPECT_EQ(por_tipo["/Annot"], 2);
+  EXPECT_EQ(informacoes, 1);
+}
+
+// Equal numbers and names of appended sheets may be one object in memory; an indirect object
+// whose value is such a number must stay an object of its own, and the equal direct values
+// elsewhere must stay direct.
+TEST(PecaEscritaAnexo, NumerosIguaisDiretosEIndiretosFicamComoEram) {
+  const auto externo = gravar_temporario(
+      pdf_de_objetos(
+          {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 90 90.5] /Rotate 4 0 R "
+           "/UserUnit 5 0 R /Resources << >> >>",
+           "90", "90.5"},
+          "/Root 1 0 R"),
+      "numeros.pdf");
+  PastaTemporaria pasta;
+  auto lido = escrever_e_ler(
+      {folha_texto({{"Texto", 20, 30, 11}}), folha_externa(externo), folha_externa(externo)},
+      (pasta / "saida.pdf").string());
+  ASSERT_TRUE(lido);
+  auto paginas = lido->getAllPages();
+  ASSERT_EQ(paginas.size(), 3u);
+  for (std::size_t i = 1; i < paginas.size(); ++i) {
+    SCOPED_TRACE(i);
+    auto caixa = paginas[i].getKey("/MediaBox");
+    ASSERT_EQ(caixa.getArrayNItems(), 4);
+    for (int k = 0; k < 4; ++k) EXPECT_FALSE(caixa.getArrayItem(k).isIndirect()) << k;
+    EXPECT_EQ(caixa.getArrayItem(2).getIntValue(), 90);
+    EXPECT_EQ(caixa.getArrayItem(3).getRealValue(), "90.5");
+    EXPECT_TRUE(paginas[i].getKey("/Rotate").isIndirect());
+    EXPECT_EQ(paginas[i].getKey("/Rotate").getIntValue(), 90);
+    EXPECT_TRUE(paginas[i].getKey("/UserUnit").isIndirect());
+    EXPECT_EQ(paginas[i].getKey("/UserUnit").getRealValue(), "90.5");
   }
 }
 

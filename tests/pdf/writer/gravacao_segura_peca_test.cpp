@@ -124,6 +124,12 @@ TEST_F(GravacaoSeguraPeca, FalhaDoSistemaDeixaODestinoComoEstava) {
   EXPECT_EQ(nomes_em(pasta_.caminho()), std::vector<std::string>{"peca.pdf"});
 }
 
+int escritas_contadas;
+int contar_escritas(OperacaoFicheiro operacao) {
+  if (operacao == OperacaoFicheiro::escrever) ++escritas_contadas;
+  return 0;
+}
+
 TEST_F(GravacaoSeguraPeca, LoteComDiscoCheioGuardaOsFicheirosAnteriores) {
   const auto pasta_lote = pasta_ / "lote";
   fs::create_directories(pasta_lote);
@@ -132,9 +138,15 @@ TEST_F(GravacaoSeguraPeca, LoteComDiscoCheioGuardaOsFicheirosAnteriores) {
   um.titulo = "Um";
   auto dois = peca_grande("");
   dois.titulo = "Dois";
-  // Each piece writes its four blocks: the second piece's second block finds the disk full.
+  // The second piece's second write finds the disk full: count the writes of one piece.
+  escritas_contadas = 0;
+  platform::definir_gancho_ficheiros(&contar_escritas);
+  ASSERT_TRUE(gravar_peca_pdf(peca_grande(pasta_ / "contagem.pdf")).ok());
+  platform::definir_gancho_ficheiros(nullptr);
+  fs::remove(pasta_ / "contagem.pdf");
+  ASSERT_GT(escritas_contadas, 1);
   operacao_que_falha = OperacaoFicheiro::escrever;
-  ocorrencia_que_falha = 6;
+  ocorrencia_que_falha = escritas_contadas + 2;
   erro_injetado = ENOSPC;
   platform::definir_gancho_ficheiros(&falhar_operacao);
   auto r = gravar_lote_pecas({um, dois}, pasta_lote.string());
