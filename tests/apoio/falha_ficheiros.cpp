@@ -1,0 +1,29 @@
+#include "apoio/falha_ficheiros.hpp"
+
+#include <atomic>
+
+namespace zavel::teste {
+namespace {
+
+// The hook is a plain function, so the fault it injects lives here; the export's clean-up
+// calls it from a job's thread.
+std::atomic<platform::OperacaoFicheiro> operacao_a_falhar{};
+std::atomic<int> erro_a_dar{0};
+
+int falhar(platform::OperacaoFicheiro operacao) {
+  return operacao == operacao_a_falhar.load() ? erro_a_dar.load() : 0;
+}
+
+}  // namespace
+
+FalhaFicheiros::FalhaFicheiros(platform::OperacaoFicheiro operacao, int erro) {
+  operacao_a_falhar.store(operacao);
+  erro_a_dar.store(erro);
+  platform::definir_gancho_ficheiros(&falhar);
+}
+
+FalhaFicheiros::~FalhaFicheiros() {
+  platform::definir_gancho_ficheiros(nullptr);
+}
+
+}  // namespace zavel::teste
