@@ -1,8 +1,8 @@
 #pragma once
 
-// A fault in the platform file layer for as long as the object lives: every call of one
-// operation fails with the given errno without being made (root included, whom permissions
-// never stop).
+// A fault in the platform file layer for as long as the object lives: calls of one operation
+// fail with the given errno without being made (root included, whom permissions never stop).
+// With `ocorrencia` 0 every such call fails; with n only the n-th (1 is the first).
 
 #include "platform/ficheiros.hpp"
 
@@ -10,7 +10,7 @@ namespace zavel::teste {
 
 class FalhaFicheiros {
  public:
-  FalhaFicheiros(platform::OperacaoFicheiro operacao, int erro);
+  FalhaFicheiros(platform::OperacaoFicheiro operacao, int erro, int ocorrencia = 0);
   ~FalhaFicheiros();
   FalhaFicheiros(const FalhaFicheiros&) = delete;
   FalhaFicheiros& operator=(const FalhaFicheiros&) = delete;

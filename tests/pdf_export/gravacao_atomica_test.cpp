@@ -10,6 +10,7 @@
 #include <random>
 #include <thread>
 
+#include "apoio/falha_ficheiros.hpp"
 #include "apoio/ficheiros_teste.hpp"
 #include "comum/contadores.hpp"
 #include "pdf/base/gravar_pdf.hpp"
@@ -145,13 +146,6 @@ TEST_F(GravacaoAtomica, DocumentoQueNaoSeSerializa) {
   EXPECT_EQ(nomes_em(pasta_.caminho()), kSoSaida);
 }
 
-// Injected system failures: which operation, with which errno.
-OperacaoFicheiro operacao_que_falha;
-int erro_injetado;
-int falhar_operacao(OperacaoFicheiro operacao) {
-  return operacao == operacao_que_falha ? erro_injetado : 0;
-}
-
 TEST_F(GravacaoAtomica, FalhasDoSistema) {
   struct Caso {
     OperacaoFicheiro operacao;
@@ -177,11 +171,10 @@ TEST_F(GravacaoAtomica, FalhasDoSistema) {
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.mensagem);
     teste::escrever_ficheiro(saida_, "conteúdo anterior");
-    operacao_que_falha = caso.operacao;
-    erro_injetado = caso.erro;
-    platform::definir_gancho_ficheiros(&falhar_operacao);
-    auto gravado = gravar(saida_);
-    platform::definir_gancho_ficheiros(nullptr);
+    const auto gravado = [&] {
+      teste::FalhaFicheiros falha(caso.operacao, caso.erro);
+      return gravar(saida_);
+    }();
     ASSERT_FALSE(gravado.ok());
     EXPECT_EQ(gravado.erro(), caso.mensagem);
     EXPECT_EQ(ler_ficheiro(saida_), caso.destino_substituido ? novo_ : "conteúdo anterior");

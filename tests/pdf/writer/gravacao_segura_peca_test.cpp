@@ -8,6 +8,7 @@
 #include <random>
 #include <thread>
 
+#include "apoio/falha_ficheiros.hpp"
 #include "apoio/pdf_fixtures.hpp"
 #include "pdf/writer/gravar_peca.hpp"
 #include "pecas_fixtures.hpp"
@@ -74,14 +75,6 @@ class GravacaoSeguraPeca : public testing::Test {
   fs::path destino_ = pasta_ / "peca.pdf";
 };
 
-OperacaoFicheiro operacao_que_falha;
-int erro_injetado;
-int ocorrencia_que_falha;
-int falhar_operacao(OperacaoFicheiro operacao) {
-  if (operacao != operacao_que_falha || --ocorrencia_que_falha != 0) return 0;
-  return erro_injetado;
-}
-
 TEST_F(GravacaoSeguraPeca, FalhaDoSistemaDeixaODestinoComoEstava) {
   struct Caso {
     OperacaoFicheiro operacao;
@@ -99,24 +92,20 @@ TEST_F(GravacaoSeguraPeca, FalhaDoSistemaDeixaODestinoComoEstava) {
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.texto + std::to_string(caso.ocorrencia));
-    operacao_que_falha = caso.operacao;
-    ocorrencia_que_falha = caso.ocorrencia;
-    erro_injetado = caso.erro;
-    platform::definir_gancho_ficheiros(&falhar_operacao);
-    auto r = gravar_peca_pdf(peca_grande(destino_));
-    platform::definir_gancho_ficheiros(nullptr);
+    const auto r = [&] {
+      teste::FalhaFicheiros falha(caso.operacao, caso.erro, caso.ocorrencia);
+      return gravar_peca_pdf(peca_grande(destino_));
+    }();
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.erro(), "Não foi possível gravar " + destino_.string() + ": " + caso.texto);
     EXPECT_EQ(ler_ficheiro(destino_), kAnterior);
     EXPECT_EQ(nomes_em(pasta_.caminho()), std::vector<std::string>{"peca.pdf"});
   }
   // A new destination that fails leaves no file at all.
-  operacao_que_falha = OperacaoFicheiro::escrever;
-  ocorrencia_que_falha = 2;
-  erro_injetado = ENOSPC;
-  platform::definir_gancho_ficheiros(&falhar_operacao);
-  EXPECT_FALSE(gravar_peca_pdf(peca_grande(pasta_ / "nova.pdf")).ok());
-  platform::definir_gancho_ficheiros(nullptr);
+  {
+    teste::FalhaFicheiros falha(OperacaoFicheiro::escrever, ENOSPC, 2);
+    EXPECT_FALSE(gravar_peca_pdf(peca_grande(pasta_ / "nova.pdf")).ok());
+  }
   EXPECT_EQ(nomes_em(pasta_.caminho()), std::vector<std::string>{"peca.pdf"});
 
   ASSERT_TRUE(gravar_peca_pdf(peca_grande(destino_)).ok());
@@ -133,12 +122,10 @@ TEST_F(GravacaoSeguraPeca, LoteComDiscoCheioGuardaOsFicheirosAnteriores) {
   auto dois = peca_grande("");
   dois.titulo = "Dois";
   // Each piece writes its four blocks: the second piece's second block finds the disk full.
-  operacao_que_falha = OperacaoFicheiro::escrever;
-  ocorrencia_que_falha = 6;
-  erro_injetado = ENOSPC;
-  platform::definir_gancho_ficheiros(&falhar_operacao);
-  auto r = gravar_lote_pecas({um, dois}, pasta_lote.string());
-  platform::definir_gancho_ficheiros(nullptr);
+  const auto r = [&] {
+    teste::FalhaFicheiros falha(OperacaoFicheiro::escrever, ENOSPC, 6);
+    return gravar_lote_pecas({um, dois}, pasta_lote.string());
+  }();
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.erro(), "Não foi possível gravar " + (pasta_lote / "Dois_2.pdf").string() +
                           ": No space left on device");
