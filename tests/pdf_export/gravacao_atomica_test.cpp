@@ -2,8 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +10,7 @@
 
 #include "apoio/falha_ficheiros.hpp"
 #include "apoio/ficheiros_teste.hpp"
+#include "apoio/processo_filho.hpp"
 #include "comum/contadores.hpp"
 #include "pdf/base/gravar_pdf.hpp"
 #include "pdf_export/documento_teste.hpp"
@@ -219,12 +218,6 @@ TEST(MensagensGravacao, TextoDoErroAposOPrefixo) {
 }
 
 // A save killed at any point leaves the destination as it was or complete and new.
-OperacaoFicheiro operacao_fatal;
-int ocorrencia_fatal;
-int morrer_na_operacao(OperacaoFicheiro operacao) {
-  if (operacao == operacao_fatal && --ocorrencia_fatal == 0) ::raise(SIGKILL);
-  return 0;
-}
 
 TEST_F(GravacaoAtomica, InterrupcaoNuncaEstragaODestino) {
   // More than one write block, so a kill can land between two writes.
@@ -255,18 +248,11 @@ TEST_F(GravacaoAtomica, InterrupcaoNuncaEstragaODestino) {
     const std::string anterior = "anterior " + std::to_string(ponto.ocorrencia);
     teste::escrever_ficheiro(saida_, anterior);
     const auto temporario = caminho_temporario_exportacao(saida_);
-    const pid_t filho = ::fork();
-    ASSERT_GE(filho, 0);
-    if (filho == 0) {
-      operacao_fatal = ponto.operacao;
-      ocorrencia_fatal = ponto.ocorrencia;
-      platform::definir_gancho_ficheiros(&morrer_na_operacao);
-      auto gravado = gravar_pdf_atomico(temporario, *documento_, cancelado_, saida_);
-      ::_exit(gravado.ok() ? 0 : 1);
-    }
-    int estado = 0;
-    ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
-    ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL);
+    const auto fim = teste::correr_num_filho([&] {
+      teste::morrer_no_ficheiro(ponto.operacao, ponto.ocorrencia);
+      return gravar_pdf_atomico(temporario, *documento_, cancelado_, saida_).ok();
+    });
+    ASSERT_EQ(fim, teste::FimFilho::morto);
     EXPECT_EQ(ler_ficheiro(saida_), ponto.destino_novo ? novo_ : anterior);
     // A temporary cut short stays for the job's clean-up; it is never the destination.
     // A temporary left by the kill stays for the job's clean-up; killed between two writes

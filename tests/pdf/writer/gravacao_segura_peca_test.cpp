@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +8,7 @@
 
 #include "apoio/falha_ficheiros.hpp"
 #include "apoio/pdf_fixtures.hpp"
+#include "apoio/processo_filho.hpp"
 #include "pdf/writer/gravar_peca.hpp"
 #include "pecas_fixtures.hpp"
 #include "platform/ficheiros.hpp"
@@ -134,29 +133,19 @@ TEST_F(GravacaoSeguraPeca, LoteComDiscoCheioGuardaOsFicheirosAnteriores) {
   EXPECT_EQ(nomes_em(pasta_lote), (std::vector<std::string>{"Dois_2.pdf", "Um_1.pdf"}));
 }
 
-OperacaoFicheiro operacao_fatal;
-int ocorrencia_fatal;
-int morrer_na_operacao(OperacaoFicheiro operacao) {
-  if (operacao == operacao_fatal && --ocorrencia_fatal == 0) ::raise(SIGKILL);
-  return 0;
-}
-
-// Runs `gravar` in a child process that is killed either by the file hook or, when `atraso`
-// is given, by this process after that long; true when the kill ended the child.
+// Runs `gravar` in a child process that is killed either at the n-th call of one file
+// operation or, when `atraso` is given, by this process after that long; true when the kill
+// ended the child.
 template <typename Gravar>
-bool matar_durante(Gravar gravar, std::optional<std::chrono::microseconds> atraso) {
-  const pid_t filho = ::fork();
-  if (filho == 0) {
-    if (!atraso) platform::definir_gancho_ficheiros(&morrer_na_operacao);
-    ::_exit(gravar() ? 0 : 1);
-  }
-  if (atraso) {
-    std::this_thread::sleep_for(*atraso);
-    ::kill(filho, SIGKILL);
-  }
-  int estado = 0;
-  ::waitpid(filho, &estado, 0);
-  return WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL;
+bool matar_durante(Gravar gravar, std::pair<OperacaoFicheiro, int> ponto,
+                   std::optional<std::chrono::microseconds> atraso) {
+  const auto fim = correr_num_filho(
+      [&] {
+        if (!atraso) morrer_no_ficheiro(ponto.first, ponto.second);
+        return gravar();
+      },
+      atraso);
+  return fim == FimFilho::morto;
 }
 
 TEST_F(GravacaoSeguraPeca, ProcessoMortoDeixaOAntigoOuONovoCompleto) {
@@ -173,9 +162,7 @@ TEST_F(GravacaoSeguraPeca, ProcessoMortoDeixaOAntigoOuONovoCompleto) {
   for (const auto& [operacao, ocorrencia] : pontos) {
     SCOPED_TRACE(static_cast<int>(operacao) * 10 + ocorrencia);
     escrever_ficheiro(destino_, kAnterior);
-    operacao_fatal = operacao;
-    ocorrencia_fatal = ocorrencia;
-    ASSERT_TRUE(matar_durante(gravar, std::nullopt));
+    ASSERT_TRUE(matar_durante(gravar, {operacao, ocorrencia}, std::nullopt));
     if (operacao == OperacaoFicheiro::sincronizar_pasta) {
       EXPECT_TRUE(peca_completa(destino_));
     } else {
@@ -194,7 +181,7 @@ TEST_F(GravacaoSeguraPeca, ProcessoMortoDeixaOAntigoOuONovoCompleto) {
   int novos = 0;
   for (int i = 0; i < 16; ++i) {
     escrever_ficheiro(destino_, kAnterior);
-    matar_durante(gravar, std::chrono::microseconds(momento(aleatorio)));
+    matar_durante(gravar, {}, std::chrono::microseconds(momento(aleatorio)));
     if (ler_ficheiro(destino_) == kAnterior) {
       ++antigos;
     } else {
