@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the small seed corpora of the fuzz targets into fuzz/corpus/<target>/.
+"""Writes the small seed corpora of the fuzz targets: the seed PDFs once into fuzz/sementes_pdf/
+(each PDF target names the ones it takes in its list fuzz/corpus/<target>.lista), the others
+into fuzz/corpus/<target>/.
 
 The PDFs are built by hand (one object list per shape) and some are then rewritten by qpdf's
 command line (cross-reference stream, object streams, encryption). Run again after a change;
@@ -12,7 +14,7 @@ import tempfile
 
 AQUI = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(AQUI, "corpus")
-ALVOS_PDF = ["analise_pdf", "conversao_pdfa", "exportacao"]
+SEMENTES_PDF = os.path.join(AQUI, "sementes_pdf")
 
 
 def stream(dicionario, conteudo):
@@ -224,8 +226,7 @@ def escrever(pasta, nome, conteudo):
 
 def main():
     for nome, conteudo in pdfs().items():
-        for alvo in ALVOS_PDF:
-            escrever(os.path.join(CORPUS, alvo), nome, conteudo)
+        escrever(SEMENTES_PDF, nome, conteudo)
     for nome, conteudo in manifestos().items():
         escrever(os.path.join(CORPUS, "manifesto"), nome, conteudo)
     for nome, conteudo in fontes().items():

@@ -44,12 +44,13 @@ void alvo_peca_externa(std::string_view dados);
 void alvo_fonte(std::string_view dados);
 
 struct Alvo {
-  std::string_view nome;  // folder of its corpus and of its regression cases
+  std::string_view nome;  // name of its seeds and regression cases (folder and list)
   void (*executar)(std::string_view dados);
 };
 
 // Every target. A new one is its function (a file listed in alvos/CMakeLists.txt), one line
-// here, one zavel_fuzz line in fuzz/CMakeLists.txt and its seed folder fuzz/corpus/<nome>;
+// here, one zavel_fuzz line in fuzz/CMakeLists.txt and its seeds: a folder fuzz/corpus/<nome>,
+// a list fuzz/corpus/<nome>.lista of shared seed PDFs, or both (tests/regressao the same way);
 // scripts/fuzz.sh and the regression test then pick it up.
 inline constexpr std::array ALVOS{
     Alvo{"analise_pdf", alvo_analise_pdf},

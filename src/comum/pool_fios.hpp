@@ -26,8 +26,9 @@ class PoolFios {
   std::unique_ptr<Estado> estado_;
 };
 
-// The process-wide bounded pool for blocking PDF work (never destroyed: detached work may
-// still run while the process ends).
+// The process-wide bounded pool of blocking workers for PDF commands, at most
+// max(8, 2 × cores) threads (never destroyed: detached work may still run while the process
+// ends). Export jobs do not use it: each has a thread of its own.
 PoolFios& POOL_BLOQUEANTE();
 
 }  // namespace zavel

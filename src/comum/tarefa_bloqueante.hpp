@@ -1,8 +1,11 @@
 #pragma once
 
-// Runs one piece of blocking work on the process's blocking pool and waits for it, so long
-// PDF work never runs on the caller's thread. A failure of the task itself (the pool could not
-// take it, or the work threw) comes back as `prefixo` followed by the runtime's text.
+// Hands one piece of blocking work to POOL_BLOQUEANTE, the process's bounded pool of blocking
+// workers, and blocks the calling thread until it is done: no asynchrony, only a cap on how
+// many PDF jobs run at once (the caller, itself a command-pool worker, is held meanwhile).
+// It stands in until the shell's runtime runs blocking work itself. A failure of the task
+// (the pool could not take it, or the work threw) comes back as `prefixo` followed by the
+// runtime's text.
 
 #include <future>
 #include <memory>

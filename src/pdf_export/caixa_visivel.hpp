@@ -29,8 +29,9 @@ struct Ponto {
 };
 Ponto mapear_ponto_exibido(const CaixaVisivel& caixa, double px, double py);
 
-// An integer converted or a real widened; reals are taken as 32-bit floats, as the document
-// model holds them. References and other objects: "Coordenada numérica inválida no PDF".
+// An integer converted, or a real first rounded to a 32-bit float (qpdf keeps the real's
+// text; it is read as ler_numero_float does) and then widened. References and other
+// objects: "Coordenada numérica inválida no PDF".
 Resultado<double> numero_de_objeto(QPDFObjectHandle objeto);
 
 // A direct copy of the dictionary that the object is or refers to.

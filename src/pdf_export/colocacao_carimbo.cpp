@@ -16,9 +16,9 @@ constexpr char kNaoCabe[] =
 // Numbers of the stamp's drawing to a ten-thousandth of a point (35 nanometres, far below
 // any device's dot): written in full they ran to 17 digits that compress poorly, and made
 // up half of what every stamp added to the file.
-std::string n(double v) {
-  if (!(std::abs(v) < 1e11)) return formatar_decimal(v);
-  return formatar_decimal(std::round(v * 1e4) / 1e4 + 0.0);  // + 0.0: no negative zero
+std::string decimal(double valor) {
+  if (!(std::abs(valor) < 1e11)) return formatar_decimal(valor);
+  return formatar_decimal(std::round(valor * 1e4) / 1e4 + 0.0);  // + 0.0: no negative zero
 }
 
 }  // namespace
@@ -35,41 +35,66 @@ double limitar_margem_seguranca(double valor, double limite) {
   return std::min(std::max(valor, MARGEM_SEGURANCA_MM), limite);
 }
 
-Resultado<ColocacaoCarimbo> colocar_carimbo(const CaixaVisivel& caixa, const Carimbo& p,
+// All lengths in millimetres on the page as displayed, from its lower-left corner; every
+// position is kept MARGEM_SEGURANCA_MM inside the box. The operations keep their order (and
+// their seemingly idle steps): the placement is reproduced to the last bit.
+Resultado<ColocacaoCarimbo> colocar_carimbo(const CaixaVisivel& caixa, const Carimbo& pedido,
                                             const FonteCarimbo& fonte) {
-  const double m = MARGEM_SEGURANCA_MM;
-  const double Wmm = caixa.largura_exibida() / PT_POR_MM;
-  const double Hmm = caixa.altura_exibida() / PT_POR_MM;
-  const double largura_pt = largura_texto_carimbo(p.texto, p.tamanhoPt, fonte);
-  const double w = largura_pt / PT_POR_MM;
-  const double A = ((std::max(fonte.ascent, 0.0) * p.tamanhoPt) / fonte.unidades) / PT_POR_MM;
-  const double D = ((-std::min(fonte.descent, 0.0) * p.tamanhoPt) / fonte.unidades) / PT_POR_MM;
+  const double margem = MARGEM_SEGURANCA_MM;
+  const double largura_caixa = caixa.largura_exibida() / PT_POR_MM;
+  const double altura_caixa = caixa.altura_exibida() / PT_POR_MM;
+  const double largura_pt = largura_texto_carimbo(pedido.texto, pedido.tamanhoPt, fonte);
+  const double largura_texto = largura_pt / PT_POR_MM;
+  // The font's ascent above the baseline and descent below it (0 when given the wrong way).
+  const double subida =
+      ((std::max(fonte.ascent, 0.0) * pedido.tamanhoPt) / fonte.unidades) / PT_POR_MM;
+  const double descida =
+      ((-std::min(fonte.descent, 0.0) * pedido.tamanhoPt) / fonte.unidades) / PT_POR_MM;
 
-  if (w + 2 * m > Wmm || A + D + 2 * m > Hmm) return falha(kNaoCabe);
-  const auto alinhamento = ler_alinhamento(p.alinhamento);
-  if (!alinhamento) return falha("Alinhamento desconhecido: " + p.alinhamento);
+  if (largura_texto + 2 * margem > largura_caixa || subida + descida + 2 * margem > altura_caixa) {
+    return falha(kNaoCabe);
+  }
+  const auto alinhamento = ler_alinhamento(pedido.alinhamento);
+  if (!alinhamento) return falha("Alinhamento desconhecido: " + pedido.alinhamento);
 
-  const double L = std::max((Wmm - m) - w, m);
-  double x = 0;
-  double b = 0;
+  // The rightmost start that keeps the text's end inside the margin.
+  const double inicio_maximo = std::max((largura_caixa - margem) - largura_texto, margem);
+  double inicio = 0;      // the text's left end
+  double linha_base = 0;  // the baseline, from the bottom
   if (*alinhamento != Alinhamento::direita) {
-    const double xk = *alinhamento == Alinhamento::esquerda ? p.xMm : (w * -0.5) + p.xMm;
-    x = std::min(L, std::max(m, xk));
-    const double h = std::max((Hmm - m) - A, D + m);
-    b = std::min(h, std::max(D + m, Hmm - (Hmm - p.yMm)));
+    const double inicio_pedido =
+        *alinhamento == Alinhamento::esquerda ? pedido.xMm : (largura_texto * -0.5) + pedido.xMm;
+    inicio = std::min(inicio_maximo, std::max(margem, inicio_pedido));
+    // yMm is the baseline's height above the bottom edge.
+    const double linha_base_maxima = std::max((altura_caixa - margem) - subida, descida + margem);
+    linha_base = std::min(linha_base_maxima,
+                          std::max(descida + margem, altura_caixa - (altura_caixa - pedido.yMm)));
   } else {
-    x = std::max((Wmm - std::min(L, std::max(m, p.xMm))) - w, m);
-    const auto ancora = p.ancora ? minusculas_unicode(*p.ancora) : std::string();
+    // xMm is the distance of the text's right end from the right edge.
+    inicio = std::max(
+        (largura_caixa - std::min(inicio_maximo, std::max(margem, pedido.xMm))) - largura_texto,
+        margem);
+    const auto ancora = pedido.ancora ? minusculas_unicode(*pedido.ancora) : std::string();
     if (ancora == "rodape") {
-      b = limitar_margem_seguranca(p.yMm, std::max((Hmm - m) - D, m)) + D;
+      // yMm is the height of the text's lowest point above the bottom edge.
+      linha_base = limitar_margem_seguranca(pedido.yMm,
+                                            std::max((altura_caixa - margem) - descida, margem)) +
+                   descida;
     } else if (ancora == "margem") {
-      b = (Hmm - limitar_margem_seguranca(p.yMm, std::max((Hmm - m) - A, m))) - A;
+      // yMm is the distance of the text's highest point from the top edge.
+      linha_base =
+          (altura_caixa - limitar_margem_seguranca(
+                              pedido.yMm, std::max((altura_caixa - margem) - subida, margem))) -
+          subida;
     } else {
-      b = Hmm - std::min(std::max((Hmm - m) - A, m), std::max(m, p.yMm));
+      // yMm is the baseline's distance from the top edge.
+      linha_base = altura_caixa - std::min(std::max((altura_caixa - margem) - subida, margem),
+                                           std::max(margem, pedido.yMm));
     }
   }
-  const double t = Hmm - b;
-  return ColocacaoCarimbo{x * PT_POR_MM, (Hmm - t) * PT_POR_MM, largura_pt};
+  const double abaixo_do_topo = altura_caixa - linha_base;
+  return ColocacaoCarimbo{inicio * PT_POR_MM, (altura_caixa - abaixo_do_topo) * PT_POR_MM,
+                          largura_pt};
 }
 
 Matriz matriz_exibicao(const CaixaVisivel& c) {
@@ -85,23 +110,25 @@ Matriz matriz_exibicao(const CaixaVisivel& c) {
   }
 }
 
-std::string conteudo_carimbo(const CaixaVisivel& caixa, const ColocacaoCarimbo& col,
-                             const Carimbo& p) {
-  std::string s = "q\n";
+std::string conteudo_carimbo(const CaixaVisivel& caixa, const ColocacaoCarimbo& colocacao,
+                             const Carimbo& pedido) {
+  std::string conteudo = "q\n";
   if (caixa.rotacao != 0 || caixa.x1 != 0 || caixa.y1 != 0) {
     const auto m = matriz_exibicao(caixa);
-    s +=
-        n(m.a) + " " + n(m.b) + " " + n(m.c) + " " + n(m.d) + " " + n(m.e) + " " + n(m.f) + " cm\n";
+    conteudo += decimal(m.a) + " " + decimal(m.b) + " " + decimal(m.c) + " " + decimal(m.d) + " " +
+                decimal(m.e) + " " + decimal(m.f) + " cm\n";
   }
-  s += "1 1 1 rg\n";
-  s += n(col.px - FOLGA_CARIMBO_PT) + " " + n(col.py - FOLGA_CARIMBO_PT) + " " +
-       n(col.largura_pt + FOLGA_CARIMBO_DUPLA_PT) + " " + n(p.tamanhoPt + FOLGA_CARIMBO_DUPLA_PT) +
-       " re f\n";
-  s += "0 0 0 rg\nBT\n/FCarimbo " + n(p.tamanhoPt) + " Tf\n";
-  s += n(col.px) + " " + n(col.py) + " Td\n(";
-  for (unsigned char byte : texto_windows_1252(p.texto)) s += escapar_texto_pdf(byte);
-  s += ") Tj\nET\nQ\n";
-  return s;
+  // The white box behind the text, FOLGA_CARIMBO_PT wider on every side.
+  conteudo += "1 1 1 rg\n";
+  conteudo += decimal(colocacao.px - FOLGA_CARIMBO_PT) + " " +
+              decimal(colocacao.py - FOLGA_CARIMBO_PT) + " " +
+              decimal(colocacao.largura_pt + FOLGA_CARIMBO_DUPLA_PT) + " " +
+              decimal(pedido.tamanhoPt + FOLGA_CARIMBO_DUPLA_PT) + " re f\n";
+  conteudo += "0 0 0 rg\nBT\n/FCarimbo " + decimal(pedido.tamanhoPt) + " Tf\n";
+  conteudo += decimal(colocacao.px) + " " + decimal(colocacao.py) + " Td\n(";
+  for (unsigned char byte : texto_windows_1252(pedido.texto)) conteudo += escapar_texto_pdf(byte);
+  conteudo += ") Tj\nET\nQ\n";
+  return conteudo;
 }
 
 }  // namespace zavel::pdf_export

@@ -59,7 +59,8 @@ void acrescentar_forma(std::string& texto, QPDFObjectHandle valor) {
       texto += std::to_string(valor.getIntValue());
       return;
     case ::ot_real:
-      // Reals count as 32-bit floats: 1.0 and 1 give "1".
+      // A real by its value rounded to a 32-bit float, not by the text qpdf keeps: 1.0 and
+      // 1.00 give "1".
       texto += formatar_decimal(static_cast<float>(valor.getNumericValue()));
       return;
     case ::ot_name:

@@ -7,6 +7,7 @@
 #include "comum/resultado.hpp"
 #include "pdf_export/caminhos_exportacao.hpp"
 #include "pdf_export/temporarios_exportacao.hpp"
+#include "platform/ficheiros.hpp"
 
 namespace zavel::pdf_export {
 namespace fs = std::filesystem;
@@ -31,12 +32,16 @@ std::string mensagem(const char* acao, const std::string& caminho, const std::er
   return std::string(acao) + caminho + ": " + erro.message();
 }
 
+// Through the platform layer, whose fault hook lets tests make the removal fail.
 void remover(const fs::path& caminho, const std::string& como_escrito,
              std::vector<std::string>& mensagens) {
+  const auto removido = platform::remover_ficheiro(caminho);
+  if (removido) return;
+  // Gone since it was seen (another job's clean-up took it): nothing left to remove.
   std::error_code erro;
-  fs::remove(caminho, erro);
-  if (erro)
-    mensagens.push_back(mensagem("Não foi possível remover o temporário ", como_escrito, erro));
+  if (fs::symlink_status(caminho, erro).type() == fs::file_type::not_found) return;
+  mensagens.push_back("Não foi possível remover o temporário " + como_escrito + ": " +
+                      removido.erro());
 }
 
 void remover_entradas(const std::vector<std::string>& entradas,

@@ -15,7 +15,8 @@ namespace {
 
 using Objeto = QPDFObjectHandle;
 
-// Reals are kept as 32-bit floats, as the document model stores them.
+// A real rounded to a 32-bit float and written in its shortest decimal form (qpdf keeps and
+// writes a real's text as it is given).
 Objeto real(double valor) {
   return Objeto::newReal(formatar_decimal(static_cast<float>(valor)));
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // Export jobs: the process-wide registry, the job record, the job body that runs the
-// manifests of one job one after another on a blocking-pool thread, and the progress
-// updates that store a job's state and announce it to the pages.
+// manifests of one job one after another on a detached thread of its own (one thread per
+// job, unbounded, until the shell's runtime runs them), and the progress updates that store a
+// job's state and announce it to the pages.
 //
 // Locks: the registry's lock covers one insertion or one lookup and is released before a
 // job's lock is taken; a job's lock covers one state replacement with its event, or one copy,
@@ -56,8 +57,9 @@ std::string novo_id_tarefa();
 Resultado<std::string> enfileirar_exportacao(const AppExportacao& app,
                                              std::vector<Manifesto> manifestos);
 
-// Steps after validation: takes an id, registers the job and starts its body on the blocking
-// pool without waiting for it. The list must not be empty (answered with the batch text).
+// Steps after validation: takes an id, registers the job and starts its body on a new
+// detached thread without waiting for it. The list must not be empty (answered with the batch
+// text).
 Resultado<std::string> registar_exportacao(const AppExportacao& app,
                                            std::vector<Manifesto> manifestos);
 

@@ -87,7 +87,7 @@ bool tem_extensao_pdf(std::string_view caminho) {
   return platform::tem_extensao(*nome, "pdf");
 }
 
-bool validar_retangulo_ligacao(const RetanguloMm& retangulo) {
+bool retangulo_ligacao_invalido(const RetanguloMm& retangulo) {
   const auto [x, y, largura, altura] = retangulo;
   return !std::isfinite(x) || !std::isfinite(y) || !finito_positivo(largura) ||
          !finito_positivo(altura);
@@ -118,7 +118,7 @@ Resultado<void> validar_manifesto(const Manifesto& manifesto) {
   for (const LigacaoIndice& ligacao : manifesto.ligacoesIndice) {
     if (!pagina_existente(ligacao.paginaOrigem, total) ||
         !pagina_existente(ligacao.paginaDestino, total) ||
-        validar_retangulo_ligacao(ligacao.retanguloMm)) {
+        retangulo_ligacao_invalido(ligacao.retanguloMm)) {
       return falha("Ligação do índice inválida");
     }
   }

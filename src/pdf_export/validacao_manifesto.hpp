@@ -14,7 +14,7 @@ Resultado<void> validar_manifesto(const Manifesto& manifesto);
 
 // True when a link's area is unusable: x or y not finite, or a width or height that is not
 // finite or not greater than 0.
-bool validar_retangulo_ligacao(const RetanguloMm& retangulo);
+bool retangulo_ligacao_invalido(const RetanguloMm& retangulo);
 
 // The extension of the file name of `caminho`, by the platform's path rules (either
 // separator), is "pdf" in any ASCII case.

@@ -1,12 +1,7 @@
 #include "apoio/pdf_fixtures.hpp"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 
 namespace zavel::teste {
 
@@ -25,19 +20,9 @@ std::string pdf_simples(int paginas) {
 namespace {
 
 // One folder per test process, removed when the process ends.
-struct PastaTemporaria {
-  std::filesystem::path caminho =
-      std::filesystem::temp_directory_path() / ("zavel-testes-" + std::to_string(::getpid()));
-  ~PastaTemporaria() {
-    std::error_code ignorado;
-    std::filesystem::remove_all(caminho, ignorado);
-  }
-};
-
 const std::filesystem::path& pasta_temporaria() {
-  static PastaTemporaria pasta;
-  std::filesystem::create_directories(pasta.caminho);
-  return pasta.caminho;
+  static const PastaTemporaria pasta;
+  return pasta.caminho();
 }
 
 }  // namespace

@@ -51,12 +51,11 @@ void verificar_com_leitores_externos(const std::string& pdf,
   teste::PastaTemporaria pasta;
   const auto caminho = pasta / "convertido.pdf";
   teste::escrever_ficheiro(caminho, pdf);
-  int codigo = -1;
-  const std::string verificacao =
-      teste::executar("qpdf --check '" + caminho.string() + "' 2>&1", &codigo);
-  EXPECT_EQ(codigo, 0) << verificacao;
-  const std::string lista = teste::executar("pdffonts '" + caminho.string() + "' 2>&1", &codigo);
-  EXPECT_EQ(codigo, 0) << lista;
+  const auto verificacao = teste::executar("qpdf --check '" + caminho.string() + "'");
+  EXPECT_EQ(verificacao.codigo, 0) << verificacao.texto;
+  const auto pdffonts = teste::executar("pdffonts '" + caminho.string() + "'");
+  EXPECT_EQ(pdffonts.codigo, 0) << pdffonts.texto;
+  const std::string& lista = pdffonts.texto;
   for (const auto& [nome, incorporada] : fontes) {
     bool vista = false;
     std::istringstream linhas(lista);

@@ -41,9 +41,8 @@ bool cff(const std::string& caminho) {
 
 // fontTools' reading of the font: "FontBBox" -> 4 numbers, the others -> 1.
 std::map<std::string, std::vector<double>> figuras_da_fonte(const std::string& caminho) {
-  int codigo = -1;
-  const std::string saida = teste::executar(
-      std::string("/usr/bin/python3 '") + kFiguras + "' '" + caminho + "' 2>&1", &codigo);
+  const auto [codigo, saida] =
+      teste::executar(std::string("/usr/bin/python3 '") + kFiguras + "' '" + caminho + "'");
   EXPECT_EQ(codigo, 0) << saida;
   std::map<std::string, std::vector<double>> figuras;
   std::istringstream linhas(saida);
@@ -63,8 +62,7 @@ struct LinhaPdffonts {
 
 std::vector<LinhaPdffonts> pdffonts(const std::string& pdf) {
   const auto caminho = teste::gravar_temporario(pdf, "descritor.pdf");
-  int codigo = -1;
-  const std::string saida = teste::executar("pdffonts '" + caminho + "' 2>&1", &codigo);
+  const auto [codigo, saida] = teste::executar("pdffonts '" + caminho + "'");
   EXPECT_EQ(codigo, 0) << saida;
   std::istringstream linhas(saida);
   std::string linha;

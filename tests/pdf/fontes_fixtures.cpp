@@ -1,10 +1,5 @@
 #include "pdf/fontes_fixtures.hpp"
 
-#include <stdio.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-
-#include <array>
 #include <fstream>
 #include <stdexcept>
 
@@ -112,17 +107,6 @@ std::string PdfDeTeste::bytes_encriptados(const char* senha_utilizador) {
   escritor.write();
   auto buffer = escritor.getBufferSharedPointer();
   return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
-}
-
-std::string executar(const std::string& comando, int* codigo) {
-  FILE* tubo = popen(comando.c_str(), "r");
-  if (!tubo) throw std::runtime_error("popen falhou: " + comando);
-  std::string saida;
-  std::array<char, 4096> bloco{};
-  while (std::size_t n = fread(bloco.data(), 1, bloco.size(), tubo)) saida.append(bloco.data(), n);
-  const int estado = pclose(tubo);
-  if (codigo) *codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-  return saida;
 }
 
 }  // namespace zavel::teste

@@ -75,7 +75,4 @@ class PdfDeTeste {
   int contador_ = 0;
 };
 
-// Runs a shell command and returns its standard output; `codigo` receives its exit status.
-std::string executar(const std::string& comando, int* codigo = nullptr);
-
 }  // namespace zavel::teste

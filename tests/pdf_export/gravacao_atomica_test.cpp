@@ -2,15 +2,15 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <random>
 #include <thread>
 
+#include "apoio/falha_ficheiros.hpp"
 #include "apoio/ficheiros_teste.hpp"
+#include "apoio/processo_filho.hpp"
 #include "comum/contadores.hpp"
 #include "pdf/base/gravar_pdf.hpp"
 #include "pdf_export/documento_teste.hpp"
@@ -145,13 +145,6 @@ TEST_F(GravacaoAtomica, DocumentoQueNaoSeSerializa) {
   EXPECT_EQ(nomes_em(pasta_.caminho()), kSoSaida);
 }
 
-// Injected system failures: which operation, with which errno.
-OperacaoFicheiro operacao_que_falha;
-int erro_injetado;
-int falhar_operacao(OperacaoFicheiro operacao) {
-  return operacao == operacao_que_falha ? erro_injetado : 0;
-}
-
 TEST_F(GravacaoAtomica, FalhasDoSistema) {
   struct Caso {
     OperacaoFicheiro operacao;
@@ -177,11 +170,10 @@ TEST_F(GravacaoAtomica, FalhasDoSistema) {
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.mensagem);
     teste::escrever_ficheiro(saida_, "conteúdo anterior");
-    operacao_que_falha = caso.operacao;
-    erro_injetado = caso.erro;
-    platform::definir_gancho_ficheiros(&falhar_operacao);
-    auto gravado = gravar(saida_);
-    platform::definir_gancho_ficheiros(nullptr);
+    const auto gravado = [&] {
+      teste::FalhaFicheiros falha(caso.operacao, caso.erro);
+      return gravar(saida_);
+    }();
     ASSERT_FALSE(gravado.ok());
     EXPECT_EQ(gravado.erro(), caso.mensagem);
     EXPECT_EQ(ler_ficheiro(saida_), caso.destino_substituido ? novo_ : "conteúdo anterior");
@@ -226,12 +218,6 @@ TEST(MensagensGravacao, TextoDoErroAposOPrefixo) {
 }
 
 // A save killed at any point leaves the destination as it was or complete and new.
-OperacaoFicheiro operacao_fatal;
-int ocorrencia_fatal;
-int morrer_na_operacao(OperacaoFicheiro operacao) {
-  if (operacao == operacao_fatal && --ocorrencia_fatal == 0) ::raise(SIGKILL);
-  return 0;
-}
 
 TEST_F(GravacaoAtomica, InterrupcaoNuncaEstragaODestino) {
   // More than one write block, so a kill can land between two writes.
@@ -262,18 +248,11 @@ TEST_F(GravacaoAtomica, InterrupcaoNuncaEstragaODestino) {
     const std::string anterior = "anterior " + std::to_string(ponto.ocorrencia);
     teste::escrever_ficheiro(saida_, anterior);
     const auto temporario = caminho_temporario_exportacao(saida_);
-    const pid_t filho = ::fork();
-    ASSERT_GE(filho, 0);
-    if (filho == 0) {
-      operacao_fatal = ponto.operacao;
-      ocorrencia_fatal = ponto.ocorrencia;
-      platform::definir_gancho_ficheiros(&morrer_na_operacao);
-      auto gravado = gravar_pdf_atomico(temporario, *documento_, cancelado_, saida_);
-      ::_exit(gravado.ok() ? 0 : 1);
-    }
-    int estado = 0;
-    ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
-    ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL);
+    const auto fim = teste::correr_num_filho([&] {
+      teste::morrer_no_ficheiro(ponto.operacao, ponto.ocorrencia);
+      return gravar_pdf_atomico(temporario, *documento_, cancelado_, saida_).ok();
+    });
+    ASSERT_EQ(fim, teste::FimFilho::morto);
     EXPECT_EQ(ler_ficheiro(saida_), ponto.destino_novo ? novo_ : anterior);
     // A temporary cut short stays for the job's clean-up; it is never the destination.
     // A temporary left by the kill stays for the job's clean-up; killed between two writes

@@ -3,8 +3,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +11,7 @@
 #include <thread>
 
 #include "apoio/pdf_fixtures.hpp"
+#include "apoio/processo_filho.hpp"
 #include "pdf/base/gravar_pdf.hpp"
 #include "pdf_export/documento_teste.hpp"
 #include "pdf_export/exportar_manifesto.hpp"
@@ -64,31 +63,20 @@ Manifesto manifesto(const std::string& base, const std::string& externo, const f
 // Runs the export in a child process; killed after `espera` unless it ended before.
 // Returns whether the child was killed.
 bool exportar_e_matar(const Manifesto& m, std::chrono::microseconds espera) {
-  const pid_t filho = ::fork();
-  if (filho == 0) {
-    // The stamps' trace lines are not this test's business.
-    const int nulo = ::open("/dev/null", O_WRONLY);
-    ::dup2(nulo, 1);
-    std::atomic<bool> cancelado{false};
-    auto r = exportar_manifesto(
-        m, cancelado, [](std::size_t, std::string_view, double) {}, 0);
-    if (!r) std::fprintf(stderr, "%s\n", r.erro().c_str());
-    ::_exit(r ? 0 : 1);
-  }
-  const auto prazo = Relogio::now() + espera;
-  int estado = 0;
-  while (::waitpid(filho, &estado, WNOHANG) == 0) {
-    if (Relogio::now() >= prazo) {
-      ::kill(filho, SIGKILL);
-      ::waitpid(filho, &estado, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
-  }
-  if (!WIFSIGNALED(estado)) {
-    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
-  }
-  return WIFSIGNALED(estado);
+  const auto fim = teste::correr_num_filho(
+      [&m] {
+        // The stamps' trace lines are not this test's business.
+        const int nulo = ::open("/dev/null", O_WRONLY);
+        ::dup2(nulo, 1);
+        std::atomic<bool> cancelado{false};
+        auto r = exportar_manifesto(
+            m, cancelado, [](std::size_t, std::string_view, double) {}, 0);
+        if (!r) std::fprintf(stderr, "%s\n", r.erro().c_str());
+        return r.ok();
+      },
+      espera);
+  EXPECT_NE(fim, teste::FimFilho::falha);
+  return fim == teste::FimFilho::morto;
 }
 
 TEST(InterrupcaoExportacao, DestinoAntigoOuNovoCompleto) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
+#include "apoio/falha_ficheiros.hpp"
 #include "pdf_export/apoio_tarefas.hpp"
 #include "pdf_export/temporarios_exportacao.hpp"
 
@@ -129,7 +131,28 @@ TEST(LimpezaExportacao, PastaQueNaoSeListaDaMensagem) {
                                      (pasta / "ficheiro") + ": Not a directory"});
 }
 
+// The removal fails through the file layer's fault hook, so the path is also taken as root
+// (whom a read-only folder does not stop). The file stays and the message names it, whether
+// it was one of the job's inputs or a temporary found in the sweep.
 TEST(LimpezaExportacao, RemocaoQueFalhaDaMensagem) {
+  for (const char* nome : {"base.pdf", ".zaveldor-tmp-1-1.pdf"}) {
+    SCOPED_TRACE(nome);
+    PastaTemporaria pasta;
+    criar_ficheiro(pasta / nome);
+    const std::vector<Manifesto> ms = {manifesto(pasta / "out.pdf", pasta / "base.pdf")};
+    std::vector<std::string> mensagens;
+    {
+      zavel::teste::FalhaFicheiros falha(platform::OperacaoFicheiro::remover, EACCES);
+      mensagens = limpar_exportacao(ms);
+    }
+    EXPECT_EQ(mensagens, std::vector<std::string>{"Não foi possível remover o temporário " +
+                                                  (pasta / nome) + ": Permission denied"});
+    EXPECT_TRUE(fs::exists(pasta / nome));
+  }
+}
+
+// The system's own refusal, where permissions hold.
+TEST(LimpezaExportacao, RemocaoNumaPastaSoDeLeituraDaMensagem) {
   if (::geteuid() == 0) GTEST_SKIP() << "root removes files from a read-only folder";
   PastaTemporaria pasta;
   fs::create_directory(pasta / "fechada");
@@ -141,6 +164,28 @@ TEST(LimpezaExportacao, RemocaoQueFalhaDaMensagem) {
   EXPECT_EQ(mensagens,
             std::vector<std::string>{"Não foi possível remover o temporário " +
                                      (pasta / "fechada/base.pdf") + ": Permission denied"});
+}
+
+// A file that goes between being seen and being removed (another job's clean-up takes it
+// just before the removal) is no failure.
+std::filesystem::path levado_por_outra_tarefa;
+int outra_tarefa_leva_o_ficheiro(platform::OperacaoFicheiro operacao) {
+  if (operacao == platform::OperacaoFicheiro::remover) fs::remove(levado_por_outra_tarefa);
+  return 0;
+}
+
+TEST(LimpezaExportacao, FicheiroQueJaSaiuNaoDaMensagem) {
+  for (const char* nome : {"base.pdf", ".zaveldor-tmp-1-1.pdf"}) {
+    SCOPED_TRACE(nome);
+    PastaTemporaria pasta;
+    criar_ficheiro(pasta / nome);
+    levado_por_outra_tarefa = pasta / nome;
+    const std::vector<Manifesto> ms = {manifesto(pasta / "out.pdf", pasta / "base.pdf")};
+    platform::definir_gancho_ficheiros(&outra_tarefa_leva_o_ficheiro);
+    const auto mensagens = limpar_exportacao(ms);
+    platform::definir_gancho_ficheiros(nullptr);
+    EXPECT_TRUE(mensagens.empty());
+  }
 }
 
 }  // namespace

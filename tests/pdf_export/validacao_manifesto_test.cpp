@@ -207,15 +207,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Saida{".", false}, Saida{"", false},
                       Saida{"\\\\servidor\\partilha.pdf", false}, Saida{"doc.pd\xC3\xA9", false}));
 
-TEST(ValidarRetanguloLigacao, InutilizavelQuandoNaoFinitoOuSemArea) {
-  EXPECT_FALSE(validar_retangulo_ligacao({0, 0, 1, 1}));
-  EXPECT_FALSE(validar_retangulo_ligacao({-5, -5, 0.1, 0.1}));
-  EXPECT_TRUE(validar_retangulo_ligacao({NAN_, 0, 1, 1}));
-  EXPECT_TRUE(validar_retangulo_ligacao({0, INFINITO, 1, 1}));
-  EXPECT_TRUE(validar_retangulo_ligacao({0, 0, 0, 1}));
-  EXPECT_TRUE(validar_retangulo_ligacao({0, 0, 1, -1}));
-  EXPECT_TRUE(validar_retangulo_ligacao({0, 0, INFINITO, 1}));
-  EXPECT_TRUE(validar_retangulo_ligacao({0, 0, 1, NAN_}));
+TEST(RetanguloLigacaoInvalido, QuandoNaoFinitoOuSemArea) {
+  EXPECT_FALSE(retangulo_ligacao_invalido({0, 0, 1, 1}));
+  EXPECT_FALSE(retangulo_ligacao_invalido({-5, -5, 0.1, 0.1}));
+  EXPECT_TRUE(retangulo_ligacao_invalido({NAN_, 0, 1, 1}));
+  EXPECT_TRUE(retangulo_ligacao_invalido({0, INFINITO, 1, 1}));
+  EXPECT_TRUE(retangulo_ligacao_invalido({0, 0, 0, 1}));
+  EXPECT_TRUE(retangulo_ligacao_invalido({0, 0, 1, -1}));
+  EXPECT_TRUE(retangulo_ligacao_invalido({0, 0, INFINITO, 1}));
+  EXPECT_TRUE(retangulo_ligacao_invalido({0, 0, 1, NAN_}));
 }
 
 }  // namespace

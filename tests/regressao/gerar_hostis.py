@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the hand-made hostile inputs of tests/regressao/<target>/ (the files are committed).
+"""Writes the hand-made hostile inputs (the files are committed): the PDFs once into
+tests/regressao/hostis_pdf/ (each PDF target names the ones it takes in its list
+tests/regressao/<target>.lista), the JSON into tests/regressao/<target>/.
 
 Each shape must cost bounded time and memory at every entry point: deep nesting, reference
 chains, page trees that loop, absurd declared lengths and sizes, a stream that inflates to
@@ -73,10 +75,8 @@ def escrever(pasta, nome, conteudo):
 
 def main():
     for nome, conteudo in pdfs().items():
-        for alvo in ("analise_pdf", "conversao_pdfa", "exportacao", "peca_externa"):
-            escrever(os.path.join(AQUI, alvo), "hostil_" + nome, conteudo)
-    for alvo in ("exportacao", "peca_externa"):
-        escrever(os.path.join(AQUI, alvo), "hostil_arvore_funda.pdf", arvore_funda())
+        escrever(os.path.join(AQUI, "hostis_pdf"), "hostil_" + nome, conteudo)
+    escrever(os.path.join(AQUI, "hostis_pdf"), "hostil_arvore_funda.pdf", arvore_funda())
     fundo = 100000
     escrever(os.path.join(AQUI, "manifesto"), "hostil_aninhamento_profundo.json",
              ('{"versao":1,"saida":"a.pdf","metadados":{"titulo":"T"},"paginasBase":"b.pdf",'

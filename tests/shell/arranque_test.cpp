@@ -16,18 +16,11 @@ namespace fs = std::filesystem;
 
 class EnderecoInicial : public ::testing::Test {
  protected:
-  void SetUp() override {
-    pasta_ = fs::temp_directory_path() /
-             ("zavel-arranque-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(pasta_);
-    fs::create_directories(pasta_);
-  }
-  void TearDown() override { fs::remove_all(pasta_); }
   void escrever(const std::string& texto) {
     std::ofstream(pasta_ / "wrapper.json", std::ios::binary) << texto;
   }
-  fs::path pasta_;
+  teste::PastaTemporaria temporaria_;
+  const fs::path& pasta_ = temporaria_.caminho();
 };
 
 TEST_F(EnderecoInicial, SemNadaUsaOEnderecoEmbutido) {

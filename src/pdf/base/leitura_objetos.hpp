@@ -17,8 +17,9 @@ std::string erro_tipo(std::string_view esperado, QPDFObjectHandle objeto);
 // The value (following a reference) as a dictionary.
 Resultado<QPDFObjectHandle> ler_dicionario(QPDFObjectHandle objeto);
 
-// An integer or real number as a single-precision float, as the document model keeps reals
-// (a real by its own decimal text, so it is rounded once, whatever the process's locale).
+// An integer or real number rounded to a single-precision float, the precision the page
+// geometry is computed in. qpdf keeps a real as its decimal text; that text is read straight
+// into a float, so it is rounded once, whatever the process's locale.
 Resultado<float> ler_numero_float(QPDFObjectHandle objeto);
 
 }  // namespace zavel::pdf

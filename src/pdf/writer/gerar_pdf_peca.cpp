@@ -4,9 +4,9 @@
 #include "pdf/base/gravar_pdf.hpp"
 #include "pdf/base/intencao_saida.hpp"
 #include "pdf/writer/anexar_documento.hpp"
-#include "pdf/writer/carimbo_numero_pagina.hpp"
 #include "pdf/writer/folhas_peca.hpp"
 #include "pdf/writer/indice_peca.hpp"
+#include "pdf/writer/numeracao_paginas.hpp"
 #include "pdf/writer/objetos_documento.hpp"
 #include "pdf/writer/perfil_icc_peca.hpp"
 #include "pdf/writer/xmp_peca.hpp"
@@ -53,9 +53,9 @@ Resultado<DocumentoPdf> montar(const ExportarPecaPayload& peca) {
     if (!folha.pdfExterno || !folha.carimboAtivo) continue;
     for (std::uint32_t i = 0; i < paginas->quantas; ++i) {
       const std::uint32_t numero = paginas->primeira + i;
-      auto carimbo =
-          carimbar_pagina(*acumulada.documento->qpdf, paginas->paginas[i], numero, numero);
-      if (!carimbo) return carimbo.erro_como_valor();
+      auto numerada =
+          numerar_pagina(*acumulada.documento->qpdf, paginas->paginas[i], numero, numero);
+      if (!numerada) return numerada.erro_como_valor();
     }
   }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Turns a written piece into the bytes of a PDF/A-2b file: each sheet's document appended in
-// order (generated text pages, external pages with their page numbers stamped when asked),
+// order (generated text pages, external pages with their page numbers drawn when asked),
 // then the sRGB output intent, the XMP packet and the index's outline tree. Reads the files
 // the piece names and writes none.
 

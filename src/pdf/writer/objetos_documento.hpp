@@ -1,7 +1,7 @@
 #pragma once
 
 // Reading a document's page tree and objects with the texts the object model gives for them,
-// as the written-piece builder and its page-number stamp need them.
+// as the written-piece builder and its page numbering need them.
 
 #include <cstdint>
 #include <optional>

@@ -99,21 +99,6 @@ Resultado<void> Aplicacao::executar_tarefa(std::function<void()> tarefa) const {
   return estado_->tarefas.executar(std::move(tarefa));
 }
 
-std::string Aplicacao::pasta_configuracao() const {
-  return pasta_utilizador(g_get_user_config_dir(), estado_->configuracao.identificador);
-}
-
-std::optional<std::string> Aplicacao::recurso(std::string_view caminho) const {
-  const std::string completo = estado_->configuracao.prefixo_recursos + std::string(caminho);
-  GBytes* bytes = g_resources_lookup_data(completo.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
-  if (bytes == nullptr) return std::nullopt;
-  gsize tamanho = 0;
-  const auto* dados = static_cast<const char*>(g_bytes_get_data(bytes, &tamanho));
-  std::string texto(dados, tamanho);
-  g_bytes_unref(bytes);
-  return texto;
-}
-
 Resultado<void> iniciar_gtk() {
   // Positions, sizes and the page must not be scaled behind our back by a GDK backend other
   // than X11/Wayland chosen from the environment; GTK picks the display itself.

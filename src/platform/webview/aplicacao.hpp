@@ -92,12 +92,6 @@ class Aplicacao {
   // the file manager. Any thread.
   Resultado<void> abrir(const std::string& caminho_ou_endereco) const;
 
-  // The bytes of an embedded asset ("/loading.html"), or none.
-  std::optional<std::string> recurso(std::string_view caminho) const;
-
-  // Per-user folders: $XDG_CONFIG_HOME/<identifier>, $XDG_DATA_HOME/<identifier>, ...
-  std::string pasta_configuracao() const;
-
   const std::shared_ptr<EstadoAplicacao>& interno() const { return estado_; }
 
  private:

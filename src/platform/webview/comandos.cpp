@@ -23,11 +23,6 @@ void Responder::operator()(Resultado<JsonResposta> resposta) const {
   if (entrega) (*entrega)(std::move(resposta));
 }
 
-bool Responder::respondido() const {
-  std::lock_guard<std::mutex> trinco(ranhura_->mutex);
-  return !ranhura_->entrega.has_value();
-}
-
 std::string texto_comando_recusado(std::string_view comando) {
   return "command " + std::string(comando) + " not allowed for this window and origin";
 }

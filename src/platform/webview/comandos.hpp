@@ -26,7 +26,6 @@ class Responder {
   using Entrega = std::function<void(Resultado<JsonResposta>)>;
   explicit Responder(Entrega entrega);
   void operator()(Resultado<JsonResposta> resposta) const;
-  bool respondido() const;
 
  private:
   struct Ranhura;

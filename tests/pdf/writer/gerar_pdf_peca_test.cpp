@@ -8,9 +8,9 @@
 #include "comum/numeros.hpp"
 #include "pdf/base/arvore_paginas.hpp"
 #include "pdf/base/marcadores.hpp"
-#include "pdf/writer/carimbo_numero_pagina.hpp"
 #include "pdf/writer/folhas_peca.hpp"
 #include "pdf/writer/indice_peca.hpp"
+#include "pdf/writer/numeracao_paginas.hpp"
 #include "pdf/writer/xmp_peca.hpp"
 #include "pecas_fixtures.hpp"
 
@@ -223,35 +223,37 @@ TEST_F(PecaEscrita, FolhasSeguintesNaoHerdamDaRaizDoPrimeiroDocumento) {
   EXPECT_EQ(campo_pdfinfo(info, "Page    2 size"), "595.276 x 841.89 pts (A4)");
 }
 
-// The stamp drawn on a page of [0 0 595 842], or "" when the page has none.
-std::string carimbo(QPDF& q, std::size_t indice) {
+// The page number drawn on a page of [0 0 595 842], or "" when the page has none.
+std::string numero_desenhado(QPDF& q, std::size_t indice) {
   auto conteudo = pagina_de(q, indice).getKey("/Contents");
   if (!conteudo.isArray()) return "";
   return dados_stream(conteudo.getArrayItem(conteudo.getArrayNItems() - 1));
 }
 
-TEST_F(PecaEscrita, CarimbosNumeramAsPaginasExternasPelaOrdemDaPeca) {
-  const auto externo = pdf_externo("carimbo.pdf", 3);
+TEST_F(PecaEscrita, NumeracaoDasPaginasExternasPelaOrdemDaPeca) {
+  const auto externo = pdf_externo("numerado.pdf", 3);
   {
     auto doc =
         montar(peca_com({folha_texto({{"capa", 20, 30, 11}}), folha_externa(externo, true)}));
     ASSERT_EQ(doc.qpdf->getAllPages().size(), 4u);
-    EXPECT_EQ(carimbo(*doc.qpdf, 0), "");
+    EXPECT_EQ(numero_desenhado(*doc.qpdf, 0), "");
     for (std::uint32_t n = 2; n <= 4; ++n) {
-      EXPECT_EQ(carimbo(*doc.qpdf, n - 1), desenhar_numero_sete_segmentos(n, 561, 20, 1)) << n;
+      EXPECT_EQ(numero_desenhado(*doc.qpdf, n - 1), desenhar_numero_sete_segmentos(n, 561, 20, 1))
+          << n;
     }
   }
   {
     auto doc = montar(peca_com({folha_externa(externo, true), folha_texto({{"fim", 20, 30, 11}})}));
     for (std::uint32_t n = 1; n <= 3; ++n) {
-      EXPECT_EQ(carimbo(*doc.qpdf, n - 1), desenhar_numero_sete_segmentos(n, 561, 20, 1)) << n;
+      EXPECT_EQ(numero_desenhado(*doc.qpdf, n - 1), desenhar_numero_sete_segmentos(n, 561, 20, 1))
+          << n;
     }
-    EXPECT_EQ(carimbo(*doc.qpdf, 3), "");
+    EXPECT_EQ(numero_desenhado(*doc.qpdf, 3), "");
   }
   auto folha = folha_texto({{"x", 1, 1, 9}});
   folha.carimboAtivo = true;  // no effect on a text sheet
   auto doc = montar(peca_com({folha}));
-  EXPECT_EQ(carimbo(*doc.qpdf, 0), "");
+  EXPECT_EQ(numero_desenhado(*doc.qpdf, 0), "");
 }
 
 TEST_F(PecaEscrita, TresFolhasPenduramNaRaizEOsObjetosNovosVemDepois) {

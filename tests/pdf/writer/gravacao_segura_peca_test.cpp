@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,7 +6,9 @@
 #include <random>
 #include <thread>
 
+#include "apoio/falha_ficheiros.hpp"
 #include "apoio/pdf_fixtures.hpp"
+#include "apoio/processo_filho.hpp"
 #include "pdf/writer/gravar_peca.hpp"
 #include "pecas_fixtures.hpp"
 #include "platform/ficheiros.hpp"
@@ -74,14 +74,6 @@ class GravacaoSeguraPeca : public testing::Test {
   fs::path destino_ = pasta_ / "peca.pdf";
 };
 
-OperacaoFicheiro operacao_que_falha;
-int erro_injetado;
-int ocorrencia_que_falha;
-int falhar_operacao(OperacaoFicheiro operacao) {
-  if (operacao != operacao_que_falha || --ocorrencia_que_falha != 0) return 0;
-  return erro_injetado;
-}
-
 TEST_F(GravacaoSeguraPeca, FalhaDoSistemaDeixaODestinoComoEstava) {
   struct Caso {
     OperacaoFicheiro operacao;
@@ -99,24 +91,20 @@ TEST_F(GravacaoSeguraPeca, FalhaDoSistemaDeixaODestinoComoEstava) {
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.texto + std::to_string(caso.ocorrencia));
-    operacao_que_falha = caso.operacao;
-    ocorrencia_que_falha = caso.ocorrencia;
-    erro_injetado = caso.erro;
-    platform::definir_gancho_ficheiros(&falhar_operacao);
-    auto r = gravar_peca_pdf(peca_grande(destino_));
-    platform::definir_gancho_ficheiros(nullptr);
+    const auto r = [&] {
+      teste::FalhaFicheiros falha(caso.operacao, caso.erro, caso.ocorrencia);
+      return gravar_peca_pdf(peca_grande(destino_));
+    }();
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.erro(), "Não foi possível gravar " + destino_.string() + ": " + caso.texto);
     EXPECT_EQ(ler_ficheiro(destino_), kAnterior);
     EXPECT_EQ(nomes_em(pasta_.caminho()), std::vector<std::string>{"peca.pdf"});
   }
   // A new destination that fails leaves no file at all.
-  operacao_que_falha = OperacaoFicheiro::escrever;
-  ocorrencia_que_falha = 2;
-  erro_injetado = ENOSPC;
-  platform::definir_gancho_ficheiros(&falhar_operacao);
-  EXPECT_FALSE(gravar_peca_pdf(peca_grande(pasta_ / "nova.pdf")).ok());
-  platform::definir_gancho_ficheiros(nullptr);
+  {
+    teste::FalhaFicheiros falha(OperacaoFicheiro::escrever, ENOSPC, 2);
+    EXPECT_FALSE(gravar_peca_pdf(peca_grande(pasta_ / "nova.pdf")).ok());
+  }
   EXPECT_EQ(nomes_em(pasta_.caminho()), std::vector<std::string>{"peca.pdf"});
 
   ASSERT_TRUE(gravar_peca_pdf(peca_grande(destino_)).ok());
@@ -145,12 +133,10 @@ TEST_F(GravacaoSeguraPeca, LoteComDiscoCheioGuardaOsFicheirosAnteriores) {
   platform::definir_gancho_ficheiros(nullptr);
   fs::remove(pasta_ / "contagem.pdf");
   ASSERT_GT(escritas_contadas, 1);
-  operacao_que_falha = OperacaoFicheiro::escrever;
-  ocorrencia_que_falha = escritas_contadas + 2;
-  erro_injetado = ENOSPC;
-  platform::definir_gancho_ficheiros(&falhar_operacao);
-  auto r = gravar_lote_pecas({um, dois}, pasta_lote.string());
-  platform::definir_gancho_ficheiros(nullptr);
+  const auto r = [&] {
+    teste::FalhaFicheiros falha(OperacaoFicheiro::escrever, ENOSPC, escritas_contadas + 2);
+    return gravar_lote_pecas({um, dois}, pasta_lote.string());
+  }();
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.erro(), "Não foi possível gravar " + (pasta_lote / "Dois_2.pdf").string() +
                           ": No space left on device");
@@ -159,29 +145,19 @@ TEST_F(GravacaoSeguraPeca, LoteComDiscoCheioGuardaOsFicheirosAnteriores) {
   EXPECT_EQ(nomes_em(pasta_lote), (std::vector<std::string>{"Dois_2.pdf", "Um_1.pdf"}));
 }
 
-OperacaoFicheiro operacao_fatal;
-int ocorrencia_fatal;
-int morrer_na_operacao(OperacaoFicheiro operacao) {
-  if (operacao == operacao_fatal && --ocorrencia_fatal == 0) ::raise(SIGKILL);
-  return 0;
-}
-
-// Runs `gravar` in a child process that is killed either by the file hook or, when `atraso`
-// is given, by this process after that long; true when the kill ended the child.
+// Runs `gravar` in a child process that is killed either at the n-th call of one file
+// operation or, when `atraso` is given, by this process after that long; true when the kill
+// ended the child.
 template <typename Gravar>
-bool matar_durante(Gravar gravar, std::optional<std::chrono::microseconds> atraso) {
-  const pid_t filho = ::fork();
-  if (filho == 0) {
-    if (!atraso) platform::definir_gancho_ficheiros(&morrer_na_operacao);
-    ::_exit(gravar() ? 0 : 1);
-  }
-  if (atraso) {
-    std::this_thread::sleep_for(*atraso);
-    ::kill(filho, SIGKILL);
-  }
-  int estado = 0;
-  ::waitpid(filho, &estado, 0);
-  return WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL;
+bool matar_durante(Gravar gravar, std::pair<OperacaoFicheiro, int> ponto,
+                   std::optional<std::chrono::microseconds> atraso) {
+  const auto fim = correr_num_filho(
+      [&] {
+        if (!atraso) morrer_no_ficheiro(ponto.first, ponto.second);
+        return gravar();
+      },
+      atraso);
+  return fim == FimFilho::morto;
 }
 
 TEST_F(GravacaoSeguraPeca, ProcessoMortoDeixaOAntigoOuONovoCompleto) {
@@ -198,9 +174,7 @@ TEST_F(GravacaoSeguraPeca, ProcessoMortoDeixaOAntigoOuONovoCompleto) {
   for (const auto& [operacao, ocorrencia] : pontos) {
     SCOPED_TRACE(static_cast<int>(operacao) * 10 + ocorrencia);
     escrever_ficheiro(destino_, kAnterior);
-    operacao_fatal = operacao;
-    ocorrencia_fatal = ocorrencia;
-    ASSERT_TRUE(matar_durante(gravar, std::nullopt));
+    ASSERT_TRUE(matar_durante(gravar, {operacao, ocorrencia}, std::nullopt));
     if (operacao == OperacaoFicheiro::sincronizar_pasta) {
       EXPECT_TRUE(peca_completa(destino_));
     } else {
@@ -219,7 +193,7 @@ TEST_F(GravacaoSeguraPeca, ProcessoMortoDeixaOAntigoOuONovoCompleto) {
   int novos = 0;
   for (int i = 0; i < 16; ++i) {
     escrever_ficheiro(destino_, kAnterior);
-    matar_durante(gravar, std::chrono::microseconds(momento(aleatorio)));
+    matar_durante(gravar, {}, std::chrono::microseconds(momento(aleatorio)));
     if (ler_ficheiro(destino_) == kAnterior) {
       ++antigos;
     } else {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "apoio/falha_ficheiros.hpp"
 #include "apoio/ficheiros_teste.hpp"
 #include "comum/base64.hpp"
 #include "platform/ficheiros.hpp"
@@ -66,24 +67,16 @@ struct CasoFalha {
   bool fica_tmp;
 };
 
-platform::OperacaoFicheiro operacao_a_falhar;
-int falhar_operacao(platform::OperacaoFicheiro operacao) {
-  return operacao == operacao_a_falhar ? EIO : 0;
-}
-
-class GravarComFalha : public ::testing::TestWithParam<CasoFalha> {
- protected:
-  void TearDown() override { platform::definir_gancho_ficheiros(nullptr); }
-};
+class GravarComFalha : public ::testing::TestWithParam<CasoFalha> {};
 
 TEST_P(GravarComFalha, OFicheiroAntigoFicaIntacto) {
   PastaTemporaria pasta;
   const auto destino = pasta / "doc.pdf";
   teste::escrever_ficheiro(destino, "antigo");
-  operacao_a_falhar = GetParam().operacao;
-  platform::definir_gancho_ficheiros(falhar_operacao);
-  auto r = gravar(destino, "novo");
-  platform::definir_gancho_ficheiros(nullptr);
+  const auto r = [&] {
+    teste::FalhaFicheiros falha(GetParam().operacao, EIO);
+    return gravar(destino, "novo");
+  }();
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.erro(), "Input/output error");
   EXPECT_EQ(teste::ler_ficheiro(destino), "antigo");

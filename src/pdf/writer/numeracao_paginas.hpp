@@ -1,8 +1,10 @@
 #pragma once
 
-// The page number drawn in the bottom-right corner of a page with line strokes, as on a
-// seven-segment display, so no font is needed. Sized from the page's MediaBox and drawn on
-// top of the page's content by a content stream of its own.
+// Page numbering of written pieces: the page number drawn in the bottom-right corner of a
+// page with line strokes, as on a seven-segment display, so no font is needed. Sized from the
+// page's MediaBox and drawn on top of the page's content by a content stream of its own.
+// (The export's text stamps, drawn with a font at a requested place, are another feature:
+// src/pdf_export/carimbos.hpp.)
 
 #include <array>
 #include <cstdint>
@@ -59,9 +61,9 @@ std::string desenhar_numero_sete_segmentos(std::uint32_t numero, float x0, float
 // discards the document.
 Resultado<void> carimbar_numero_pagina(QPDF& documento, std::uint32_t pagina, std::uint32_t numero);
 
-// The same stamp on a page already at hand (`pagina` is its number, for the error texts):
+// The same number on a page already at hand (`pagina` is its number, for the error texts):
 // no walk of the page tree. For the piece builder, whose boundary gets what qpdf throws here.
-Resultado<void> carimbar_pagina(QPDF& documento, QPDFObjectHandle objeto, std::uint32_t pagina,
-                                std::uint32_t numero);
+Resultado<void> numerar_pagina(QPDF& documento, QPDFObjectHandle objeto, std::uint32_t pagina,
+                               std::uint32_t numero);
 
 }  // namespace zavel::pdf

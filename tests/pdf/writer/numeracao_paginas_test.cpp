@@ -1,4 +1,4 @@
-#include "pdf/writer/carimbo_numero_pagina.hpp"
+#include "pdf/writer/numeracao_paginas.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,15 +27,15 @@ DocumentoPdf pagina_com_caixa(const std::string& caixa) {
       "/Root 1 0 R"));
 }
 
-// The text of the stream the stamp added: the last element of the page's Contents.
-std::string carimbo_da_pagina(QPDF& q, int pagina = 0) {
+// The text of the stream the numbering added: the last element of the page's Contents.
+std::string numero_desenhado(QPDF& q, int pagina = 0) {
   auto conteudo = pagina_de(q, pagina).getKey("/Contents");
   auto ultimo = conteudo.getArrayItem(conteudo.getArrayNItems() - 1);
   auto dados = ultimo.getRawStreamData();
   return std::string(reinterpret_cast<const char*>(dados->getBuffer()), dados->getSize());
 }
 
-TEST(CarimboNumeroPagina, DesenhaDozeComOsTracosDeCadaAlgarismo) {
+TEST(NumeracaoPaginas, DesenhaDozeComOsTracosDeCadaAlgarismo) {
   EXPECT_EQ(desenhar_numero_sete_segmentos(12, 561, 20, 1),
             "q 0.7 w 0 0 0 RG\n"
             "566 30 m 566 25 l S\n566 25 m 566 20 l S\n"
@@ -44,7 +44,7 @@ TEST(CarimboNumeroPagina, DesenhaDozeComOsTracosDeCadaAlgarismo) {
             "Q\n");
 }
 
-TEST(CarimboNumeroPagina, CadaAlgarismoAcendeOsSeusSegmentos) {
+TEST(NumeracaoPaginas, CadaAlgarismoAcendeOsSeusSegmentos) {
   // Count of strokes per digit: 6 2 5 5 4 5 6 3 7 6.
   const int tracos[] = {6, 2, 5, 5, 4, 5, 6, 3, 7, 6};
   for (std::uint32_t d = 0; d < 10; ++d) {
@@ -56,10 +56,10 @@ TEST(CarimboNumeroPagina, CadaAlgarismoAcendeOsSeusSegmentos) {
   EXPECT_EQ(desenhar_numero_sete_segmentos(0, 0, 0, 1).find("0 10 m 5 10 l S"), 17u);
 }
 
-TEST(CarimboNumeroPagina, PaginaA4RecebeODozeNoCantoInferiorDireito) {
+TEST(NumeracaoPaginas, PaginaA4RecebeODozeNoCantoInferiorDireito) {
   auto doc = pagina_com_caixa("[0 0 595 842]");
   ASSERT_TRUE(carimbar_numero_pagina(*doc.qpdf, 1, 12).ok());
-  EXPECT_EQ(carimbo_da_pagina(*doc.qpdf), desenhar_numero_sete_segmentos(12, 561, 20, 1));
+  EXPECT_EQ(numero_desenhado(*doc.qpdf), desenhar_numero_sete_segmentos(12, 561, 20, 1));
   auto conteudo = pagina_de(*doc.qpdf, 0).getKey("/Contents");
   ASSERT_EQ(conteudo.getArrayNItems(), 2);
   EXPECT_EQ(conteudo.getArrayItem(0).getObjGen(), QPDFObjGen(4, 0));
@@ -74,18 +74,18 @@ struct CasoEscala {
   std::string primeiro_traco;
 };
 
-class EscalaCarimbo : public testing::TestWithParam<CasoEscala> {};
+class EscalaNumeracao : public testing::TestWithParam<CasoEscala> {};
 
-TEST_P(EscalaCarimbo, OrigemEEscalaVemDaMediaBox) {
+TEST_P(EscalaNumeracao, OrigemEEscalaVemDaMediaBox) {
   auto doc = pagina_com_caixa(GetParam().caixa);
   ASSERT_TRUE(carimbar_numero_pagina(*doc.qpdf, 1, GetParam().numero).ok());
-  const auto texto = carimbo_da_pagina(*doc.qpdf);
+  const auto texto = numero_desenhado(*doc.qpdf);
   const auto linha = texto.substr(17, texto.find('\n', 17) - 17);
   EXPECT_EQ(linha, GetParam().primeiro_traco);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Casos, EscalaCarimbo,
+    Casos, EscalaNumeracao,
     testing::Values(
         // Letter: scale 1.0285715, origin (577.02856, 20.57143).
         CasoEscala{"[0 0 612 792]", 3, "577.02856 30.857145 m 582.17145 30.857145 l S"},
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoEscala{"[10 20 605 862]", 7, "571 50 m 576 50 l S"},
         CasoEscala{"[0.0 0 595.0 842]", 7, "561 30 m 566 30 l S"}));
 
-TEST(CarimboNumeroPagina, CincoAlgarismosPassamDaMargemDireita) {
+TEST(NumeracaoPaginas, CincoAlgarismosPassamDaMargemDireita) {
   const auto texto = desenhar_numero_sete_segmentos(10000, 561, 20, 1);
   // Fifth digit (0) starts 34 - 32 = 2 left of the edge (595) and ends 3 right of it.
   EXPECT_NE(texto.find("593 30 m 598 30 l S"), std::string::npos);
@@ -105,7 +105,7 @@ TEST(CarimboNumeroPagina, CincoAlgarismosPassamDaMargemDireita) {
   EXPECT_NE(quatro.find("585 30 m 590 30 l S"), std::string::npos);  // 5 short of 595
 }
 
-TEST(CarimboNumeroPagina, MediaBoxHerdadaDoNoDaArvore) {
+TEST(NumeracaoPaginas, MediaBoxHerdadaDoNoDaArvore) {
   auto doc = carregar(pdf_de_objetos(
       {"<< /Type /Catalog /Pages 2 0 R >>",
        "<< /Type /Pages /Kids [3 0 R] /Count 1 "
@@ -113,11 +113,11 @@ TEST(CarimboNumeroPagina, MediaBoxHerdadaDoNoDaArvore) {
        "<< /Type /Page /Parent 2 0 R /Contents [4 0 R] >>", "<< /Length 0 >>\nstream\n\nendstream"},
       "/Root 1 0 R"));
   ASSERT_TRUE(carimbar_numero_pagina(*doc.qpdf, 1, 12).ok());
-  EXPECT_EQ(carimbo_da_pagina(*doc.qpdf), desenhar_numero_sete_segmentos(12, 561, 20, 1));
+  EXPECT_EQ(numero_desenhado(*doc.qpdf), desenhar_numero_sete_segmentos(12, 561, 20, 1));
   EXPECT_EQ(pagina_de(*doc.qpdf, 0).getKey("/Contents").getArrayNItems(), 2);
 }
 
-TEST(CarimboNumeroPagina, MediaBoxIndiretaESeguida) {
+TEST(NumeracaoPaginas, MediaBoxIndiretaESeguida) {
   auto doc = carregar(pdf_de_objetos(
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox 5 0 R "
@@ -125,10 +125,10 @@ TEST(CarimboNumeroPagina, MediaBoxIndiretaESeguida) {
        "<< /Length 0 >>\nstream\n\nendstream", "[0 0 595 842]"},
       "/Root 1 0 R"));
   ASSERT_TRUE(carimbar_numero_pagina(*doc.qpdf, 1, 12).ok());
-  EXPECT_EQ(carimbo_da_pagina(*doc.qpdf), desenhar_numero_sete_segmentos(12, 561, 20, 1));
+  EXPECT_EQ(numero_desenhado(*doc.qpdf), desenhar_numero_sete_segmentos(12, 561, 20, 1));
 }
 
-TEST(CarimboNumeroPagina, ConteudoIndiretoEmListaNaoFicaDentroDeOutraLista) {
+TEST(NumeracaoPaginas, ConteudoIndiretoEmListaNaoFicaDentroDeOutraLista) {
   auto doc = carregar(pdf_de_objetos(
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] "
@@ -149,9 +149,9 @@ struct CasoErro {
   std::string erro;
 };
 
-class ErrosCarimbo : public testing::TestWithParam<CasoErro> {};
+class ErrosNumeracao : public testing::TestWithParam<CasoErro> {};
 
-TEST_P(ErrosCarimbo, TextoDoErro) {
+TEST_P(ErrosNumeracao, TextoDoErro) {
   auto doc = carregar(pdf_de_objetos(GetParam().objetos, "/Root 1 0 R"));
   auto r = carimbar_numero_pagina(*doc.qpdf, GetParam().pagina, 5);
   ASSERT_FALSE(r.ok());
@@ -163,7 +163,7 @@ const std::string kRaiz = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
 const std::string kStream = "<< /Length 0 >>\nstream\n\nendstream";
 
 INSTANTIATE_TEST_SUITE_P(
-    Casos, ErrosCarimbo,
+    Casos, ErrosNumeracao,
     testing::Values(
         CasoErro{{kCatalogo, kRaiz, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"},
                  2,
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
             1,
             "operation for dictionary attempted on object of type array"}));
 
-TEST(CarimboNumeroPagina, PaginaSemContentsFicaComOStreamNovoSemReferencia) {
+TEST(NumeracaoPaginas, PaginaSemContentsFicaComOStreamNovoSemReferencia) {
   auto doc = carregar(
       pdf_de_objetos({kCatalogo, kRaiz, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"},
                      "/Root 1 0 R"));

@@ -1,4 +1,4 @@
-#include "pdf/writer/carimbo_numero_pagina.hpp"
+#include "pdf/writer/numeracao_paginas.hpp"
 
 #include <cmath>
 
@@ -42,7 +42,7 @@ Resultado<Caixa> ler_caixa(QPDFObjectHandle valor, std::uint32_t numero) {
 
 // The new stream goes last in Contents. A reference to an array of streams is not wrapped
 // in another array (that would hide the page's own content): its items are copied into a
-// new array for this page, so pages sharing that array keep theirs unstamped.
+// new array for this page, so pages sharing that array keep theirs unnumbered.
 bool acrescentar_conteudo(QPDFObjectHandle pagina, QPDFObjectHandle stream) {
   auto conteudo = pagina.getKey("/Contents");
   if (conteudo.isIndirect()) {
@@ -90,12 +90,12 @@ Resultado<void> carimbar_numero_pagina(QPDF& documento, std::uint32_t pagina,
   return na_fronteira([&]() -> Resultado<void> {
     auto objeto = pagina_numero(documento, pagina);
     if (!objeto) return falha(texto_pagina("A página ", pagina, " não existe no PDF final"));
-    return carimbar_pagina(documento, *objeto, pagina, numero);
+    return numerar_pagina(documento, *objeto, pagina, numero);
   });
 }
 
-Resultado<void> carimbar_pagina(QPDF& documento, QPDFObjectHandle objeto, std::uint32_t pagina,
-                                std::uint32_t numero) {
+Resultado<void> numerar_pagina(QPDF& documento, QPDFObjectHandle objeto, std::uint32_t pagina,
+                               std::uint32_t numero) {
   auto caixa_pdf = procurar_mediabox(objeto, pagina);
   if (!caixa_pdf) return caixa_pdf.erro_como_valor();
   auto caixa = ler_caixa(*caixa_pdf, pagina);
