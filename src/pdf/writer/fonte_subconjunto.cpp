@@ -10,6 +10,7 @@
 #include "comum/utf8.hpp"
 #include "pdf/base/descritor_fonte.hpp"
 #include "pdf/base/harfbuzz_subconjunto.hpp"
+#include "pdf/base/nome_fonte.hpp"
 #include "pdf/base/objetos_novos.hpp"
 #include "pdf/writer/contornos_fonte.hpp"
 
@@ -74,23 +75,6 @@ QPDFObjectHandle inteiro(long long v) {
 
 QPDFObjectHandle real(float v) {
   return QPDFObjectHandle::newReal(formatar_decimal(v));
-}
-
-// The PostScript name with only the characters a PDF name may hold plainly, behind the subset
-// tag: six capital letters drawn from the glyphs kept, so equal subsets share a name.
-std::string nome_base(const FicheiroFonte& fonte, const Subconjunto& s) {
-  std::string ps;
-  for (char c : fonte.nome(6).value_or("")) {
-    if (c > 0x20 && c < 0x7F && std::string_view("()<>[]{}/%#").find(c) == std::string_view::npos) {
-      ps += c;
-    }
-  }
-  if (ps.empty()) ps = "Fonte";
-  std::uint32_t h = 2166136261u;
-  for (auto g : s.antigo_de_novo) h = (h ^ g) * 16777619u;
-  std::string etiqueta;
-  for (int i = 0; i < 6; ++i, h /= 26) etiqueta += static_cast<char>('A' + h % 26);
-  return etiqueta + "+" + ps;
 }
 
 std::string mapa_unicode(const std::map<std::uint16_t, char32_t>& unicode_de_cid) {
@@ -169,7 +153,8 @@ Resultado<FonteIncorporada> incorporar_fonte_subconjunto(QPDF& documento,
     unicode_de_cid.emplace(novo->second, c);  // the first character of a shared glyph
   }
 
-  const std::string base = nome_base(fonte, *s);
+  const std::string base =
+      nome_subconjunto(s->programa, nome_base_seguro(fonte.nome(6).value_or("")));
   const unsigned upem = fonte.unidades_por_em();
   auto larguras = QPDFObjectHandle::newArray();
   for (auto antigo : s->antigo_de_novo) {
