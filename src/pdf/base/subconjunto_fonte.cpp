@@ -1,12 +1,25 @@
 #include "pdf/base/subconjunto_fonte.hpp"
 
-#include "pdf/base/harfbuzz_subconjunto.hpp"
+#include <hb-subset.h>
+
+#include <memory>
+
+#include "pdf/base/harfbuzz.hpp"
 
 namespace zavel::pdf {
 namespace {
 
 using hb::Blob;
 using hb::Face;
+
+struct LibertarEntrada {
+  void operator()(hb_subset_input_t* e) const { hb_subset_input_destroy(e); }
+};
+struct LibertarPlano {
+  void operator()(hb_subset_plan_t* p) const { hb_subset_plan_destroy(p); }
+};
+using Entrada = std::unique_ptr<hb_subset_input_t, LibertarEntrada>;
+using Plano = std::unique_ptr<hb_subset_plan_t, LibertarPlano>;
 
 constexpr char kFalhou[] = "Não foi possível reduzir a fonte aos glifos usados";
 
@@ -18,6 +31,14 @@ unsigned bandeiras(const PedidoSubconjunto& pedido) {
   return b;
 }
 
+// A PDF viewer draws nominal glyphs: the layout tables are dead weight in an embedded font.
+void largar_tabelas_de_layout(hb_subset_input_t* entrada) {
+  hb_set_t* largar = hb_subset_input_set(entrada, HB_SUBSET_SETS_DROP_TABLE_TAG);
+  for (const char* t : {"GSUB", "GPOS", "GDEF", "BASE", "JSTF", "MATH", "kern"}) {
+    hb_set_add(largar, hb_tag_from_string(t, 4));
+  }
+}
+
 }  // namespace
 
 std::optional<ProgramaSubconjunto> subconjunto_fonte(std::string_view fonte,
@@ -25,15 +46,15 @@ std::optional<ProgramaSubconjunto> subconjunto_fonte(std::string_view fonte,
   Blob blob(hb_blob_create(fonte.data(), static_cast<unsigned>(fonte.size()),
                            HB_MEMORY_MODE_READONLY, nullptr, nullptr));
   Face face(hb_face_create(blob.get(), 0));
-  hb::Entrada entrada(hb_subset_input_create_or_fail());
+  Entrada entrada(hb_subset_input_create_or_fail());
   if (!entrada) return std::nullopt;
   hb_set_t* glifos = hb_subset_input_glyph_set(entrada.get());
   for (auto g : pedido.glifos) hb_set_add(glifos, g);
   hb_set_t* unicodes = hb_subset_input_unicode_set(entrada.get());
   for (char32_t c : pedido.caracteres) hb_set_add(unicodes, c);
   hb_subset_input_set_flags(entrada.get(), bandeiras(pedido));
-  hb::largar_tabelas_de_layout(entrada.get());
-  hb::Plano plano(hb_subset_plan_create_or_fail(face.get(), entrada.get()));
+  largar_tabelas_de_layout(entrada.get());
+  Plano plano(hb_subset_plan_create_or_fail(face.get(), entrada.get()));
   if (!plano) return std::nullopt;
   Face resultado(hb_subset_plan_execute_or_fail(plano.get()));
   if (!resultado) return std::nullopt;
