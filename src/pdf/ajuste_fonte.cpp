@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "comum/leitura_bytes.hpp"
@@ -14,12 +15,18 @@
 namespace zavel::pdf {
 namespace {
 
+struct FecharIconv {
+  void operator()(iconv_t conversor) const { iconv_close(conversor); }
+};
+using Conversor = std::unique_ptr<std::remove_pointer_t<iconv_t>, FecharIconv>;
+
 // The Unicode character of each code of a single-byte encoding, through the system's iconv;
 // 0 where the encoding defines none.
 std::array<char32_t, 256> tabela_unicode(const char* codificacao) {
   std::array<char32_t, 256> tabela{};
-  iconv_t conversor = iconv_open("UTF-32BE", codificacao);
-  if (conversor == reinterpret_cast<iconv_t>(-1)) return tabela;
+  const iconv_t aberto = iconv_open("UTF-32BE", codificacao);
+  if (aberto == reinterpret_cast<iconv_t>(-1)) return tabela;
+  const Conversor conversor(aberto);
   for (unsigned codigo = 0; codigo < 256; ++codigo) {
     char entrada = static_cast<char>(codigo);
     char saida[4] = {};
@@ -27,14 +34,13 @@ std::array<char32_t, 256> tabela_unicode(const char* codificacao) {
     char* para = saida;
     std::size_t restam_entrada = 1;
     std::size_t restam_saida = sizeof saida;
-    iconv(conversor, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(conversor, &de, &restam_entrada, &para, &restam_saida) !=
+    iconv(conversor.get(), nullptr, nullptr, nullptr, nullptr);
+    if (iconv(conversor.get(), &de, &restam_entrada, &para, &restam_saida) !=
             static_cast<std::size_t>(-1) &&
         restam_saida == 0) {
       tabela[codigo] = *ler_u32(std::string_view(saida, sizeof saida), 0);
     }
   }
-  iconv_close(conversor);
   return tabela;
 }
 

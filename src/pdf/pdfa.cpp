@@ -11,6 +11,7 @@
 #include "pdf/base/escritor_xmp.hpp"
 #include "pdf/base/intencao_saida.hpp"
 #include "pdf/base/objetos_novos.hpp"
+#include "pdf/base/stream_metadados.hpp"
 #include "pdf/base/texto_pdf.hpp"
 
 namespace zavel::pdf {
@@ -108,11 +109,11 @@ Resultado<void> aplicar_pdfa(QPDF& documento, const Metadados& m) {
     if (!datas) return datas.erro_como_valor();
 
     // 4 and 5. XMP packet in a metadata stream.
-    auto dict_xmp = QPDFObjectHandle::newDictionary();
-    dict_xmp.replaceKey("/Type", nome("/Metadata"));
-    dict_xmp.replaceKey("/Subtype", nome("/XML"));
-    auto metadados = adicionar_stream(documento, dict_xmp, pacote_xmp(m, datas->xmp));
-    if (!metadados) return metadados.erro_como_valor();
+    if (auto r = adicionar_metadados_xmp(documento, pacote_xmp(m, datas->xmp),
+                                         GuardarMetadados::comprimido);
+        !r) {
+      return r;
+    }
 
     // 6. Document information.
     auto info = QPDFObjectHandle::newDictionary();
@@ -138,7 +139,6 @@ Resultado<void> aplicar_pdfa(QPDF& documento, const Metadados& m) {
     // 8. Catalog.
     auto catalogo = documento.getRoot();
     catalogo.replaceKey("/Lang", texto_pdf(m.idioma));
-    catalogo.replaceKey("/Metadata", *metadados);
     if (auto r = definir_intencao_unica(documento, *intencao); !r) return r;
     catalogo.replaceKey("/PageMode", nome("/UseOutlines"));
     auto marcacao = QPDFObjectHandle::newDictionary();

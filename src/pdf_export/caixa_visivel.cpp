@@ -27,12 +27,19 @@ Ponto mapear_ponto_exibido(const CaixaVisivel& c, double px, double py) {
   }
 }
 
-Resultado<double> numero_de_objeto(QPDFObjectHandle objeto) {
-  if (!objeto.isIndirect()) {
-    if (objeto.isInteger()) return static_cast<double>(objeto.getIntValue());
-    if (objeto.isReal()) return static_cast<double>(pdf::ler_numero_float(objeto).valor());
+Resultado<pdf::Retangulo> ler_caixa(QPDFObjectHandle caixa) {
+  auto lido = pdf::ler_retangulo(caixa, pdf::ItensIndiretos::recusar);
+  if (const auto* falta = std::get_if<pdf::NaoRetangulo>(&lido)) {
+    switch (falta->defeito) {
+      case pdf::DefeitoRetangulo::nao_e_lista:
+        return falha(pdf::erro_tipo("array", falta->objeto));
+      case pdf::DefeitoRetangulo::sem_quatro_itens:
+        return falha("MediaBox inválida");
+      case pdf::DefeitoRetangulo::item_nao_numerico:
+        return falha("Coordenada numérica inválida no PDF");
+    }
   }
-  return falha("Coordenada numérica inválida no PDF");
+  return std::get<pdf::Retangulo>(lido);
 }
 
 Resultado<QPDFObjectHandle> resolver_dicionario(QPDF&, QPDFObjectHandle objeto) {
@@ -54,21 +61,14 @@ Resultado<CaixaVisivel> caixa_visivel_pagina(QPDF& documento, QPDFObjGen id) {
   auto lida = *recorte ? std::move(recorte) : pdf::atributo_herdado(pagina, "/MediaBox");
   if (!lida) return lida.erro_como_valor();
   if (!*lida) return falha("dictionary has no key /MediaBox");
-  auto caixa = **lida;
-  if (!caixa.isArray()) return falha(pdf::erro_tipo("array", caixa));
-  if (caixa.getArrayNItems() != 4) return falha("MediaBox inválida");
+  auto r = ler_caixa(**lida);
+  if (!r) return r.erro_como_valor();
 
-  CaixaVisivel c;
+  CaixaVisivel c{r->x1, r->y1, r->x2, r->y2};
   auto rotacao = pdf::atributo_herdado(pagina, "/Rotate");
   if (!rotacao) return rotacao.erro_como_valor();
   if (*rotacao && (*rotacao)->isInteger())
     c.rotacao = static_cast<int>((((*rotacao)->getIntValue() % 360) + 360) % 360);
-  double* valores[] = {&c.x1, &c.y1, &c.x2, &c.y2};
-  for (int i = 0; i < 4; ++i) {
-    auto v = numero_de_objeto(caixa.getArrayItem(i));
-    if (!v) return v.erro_como_valor();
-    *valores[i] = *v;
-  }
   return c;
 }
 

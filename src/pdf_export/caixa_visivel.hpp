@@ -3,6 +3,7 @@
 // The part of a page that a viewer shows, and the PDF object readings it needs.
 
 #include "comum/resultado.hpp"
+#include "pdf/base/leitura_objetos.hpp"
 #include "pdf/base/qpdf.hpp"
 
 namespace zavel::pdf_export {
@@ -29,10 +30,9 @@ struct Ponto {
 };
 Ponto mapear_ponto_exibido(const CaixaVisivel& caixa, double px, double py);
 
-// An integer converted, or a real first rounded to a 32-bit float (qpdf keeps the real's
-// text; it is read as ler_numero_float does) and then widened. References and other
-// objects: "Coordenada numérica inválida no PDF".
-Resultado<double> numero_de_objeto(QPDFObjectHandle objeto);
+// A page box's four numbers; items must be direct numbers ("Coordenada numérica inválida no
+// PDF"), four of them ("MediaBox inválida").
+Resultado<pdf::Retangulo> ler_caixa(QPDFObjectHandle caixa);
 
 // A direct copy of the dictionary that the object is or refers to.
 Resultado<QPDFObjectHandle> resolver_dicionario(QPDF& documento, QPDFObjectHandle objeto);

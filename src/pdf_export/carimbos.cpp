@@ -10,11 +10,11 @@
 #include <sstream>
 
 #include "comum/numeros.hpp"
-#include "comum/sha256.hpp"
 #include "comum/texto_unicode.hpp"
 #include "pdf/base/descritor_fonte.hpp"
 #include "pdf/base/ficheiro_fonte.hpp"
 #include "pdf/base/leitura_objetos.hpp"
+#include "pdf/base/nome_fonte.hpp"
 #include "pdf/base/objetos_novos.hpp"
 #include "pdf/base/subconjunto_fonte.hpp"
 #include "pdf/resolver_fonte.hpp"
@@ -50,16 +50,6 @@ std::int64_t largura_glifo_carimbo(std::uint8_t codigo, const pdf::FicheiroFonte
   return milesimos(fonte.avanco(*glifo), fonte.unidades_por_em());
 }
 
-std::string nome_postscript(const pdf::FicheiroFonte& fonte) {
-  std::string nome;
-  for (char c : fonte.nome(6).value_or("")) {
-    const bool ascii_alnum =
-        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (ascii_alnum || c == '-' || c == '_') nome += c;
-  }
-  return nome.empty() ? "EmbeddedFont" : nome;
-}
-
 using FontePartilhada = std::shared_ptr<const FonteCarimbo>;
 
 // Every character the export's stamps show, as the simple font's codes stand for them.
@@ -73,14 +63,6 @@ std::u32string caracteres_dos_carimbos(const std::vector<Pagina>& paginas) {
     }
   }
   return std::u32string(caracteres.begin(), caracteres.end());
-}
-
-// A subset's name: six capital letters drawn from its program, a "+", the font's name.
-std::string nome_subconjunto(const std::string& programa, const std::string& nome) {
-  const auto digest = sha256(programa);
-  std::string etiqueta;
-  for (int i = 0; i < 6; ++i) etiqueta += static_cast<char>('A' + digest[i] % 26);
-  return etiqueta + "+" + nome;
 }
 
 // One export reads, parses and compresses each font file once, and embeds it as one stream
@@ -146,7 +128,7 @@ struct FontesDaExportacao {
   Resultado<Objeto> incorporada(QPDF& documento, const FonteCarimbo& f) {
     auto subconjunto = pdf::subconjunto_por_caracteres(*f.bytes, caracteres);
     const std::string& programa = subconjunto ? *subconjunto : *f.bytes;
-    const std::string nome_fonte = subconjunto ? nome_subconjunto(programa, f.nome) : f.nome;
+    const std::string nome_fonte = subconjunto ? pdf::nome_subconjunto(programa, f.nome) : f.nome;
     auto dict = Objeto::newDictionary();
     dict.replaceKey("/Length1", inteiro(static_cast<std::int64_t>(programa.size())));
     auto ficheiro = pdf::adicionar_stream(documento, dict, programa);
@@ -264,7 +246,7 @@ Resultado<FonteCarimbo> carregar_fonte_carimbo(std::string bytes) {
   for (int codigo = 32; codigo <= 255; ++codigo) {
     fonte.larguras.push_back(largura_glifo_carimbo(static_cast<std::uint8_t>(codigo), f));
   }
-  fonte.nome = nome_postscript(f);
+  fonte.nome = pdf::nome_base_seguro(f.nome(6).value_or(""));
   fonte.ascent = f.ascendente() * 1000.0 / por_em;
   fonte.descent = f.descendente() * 1000.0 / por_em;
   fonte.unidades = 1000;

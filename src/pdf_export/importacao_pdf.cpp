@@ -26,24 +26,19 @@ void acrescentar_sem_repetir(std::vector<Objeto>& lista, Objeto elemento) {
   lista.push_back(elemento);
 }
 
-Resultado<double> lado_a4(Objeto caixa, int a, int b) {
-  auto x1 = numero_de_objeto(caixa.getArrayItem(a));
-  if (!x1) return x1;
-  auto x2 = numero_de_objeto(caixa.getArrayItem(b));
-  if (!x2) return x2;
-  const double lado = *x2 - *x1;
+Resultado<double> lado_a4(double x1, double x2) {
+  const double lado = x2 - x1;
   if (!(lado > 0) || !std::isfinite(lado)) return falha("MediaBox inválida");
   return lado;
 }
 
 Resultado<std::pair<double, double>> medidas_mediabox(Objeto pagina) {
   if (!pagina.hasKey("/MediaBox")) return falha("dictionary has no key /MediaBox");
-  auto caixa = pagina.getKey("/MediaBox");
-  if (!caixa.isArray()) return falha(pdf::erro_tipo("array", caixa));
-  if (caixa.getArrayNItems() != 4) return falha("MediaBox inválida");
-  auto largura = lado_a4(caixa, 0, 2);
+  auto caixa = ler_caixa(pagina.getKey("/MediaBox"));
+  if (!caixa) return caixa.erro_como_valor();
+  auto largura = lado_a4(caixa->x1, caixa->x2);
   if (!largura) return largura.erro_como_valor();
-  auto altura = lado_a4(caixa, 1, 3);
+  auto altura = lado_a4(caixa->y1, caixa->y2);
   if (!altura) return altura.erro_como_valor();
   return std::pair{*largura, *altura};
 }
@@ -90,7 +85,7 @@ Resultado<FicheiroImportado> importar_ficheiro(const std::string& caminho, bool 
   if (pede_senha) return falha(encriptado);
   if (!documento) return falha(erro_abrir_pdf(caminho, documento.erro()));
   f.documento = std::move(documento).valor();
-    // qpdf reads lazily: damage it finds while walking the pages is a failure to read the file.
+  // qpdf reads lazily: damage it finds while walking the pages is a failure to read the file.
   return na_fronteira(erro_abrir_pdf(caminho, ""),
                       [&] { return preparar_ficheiro(std::move(f), eh_base); });
 }

@@ -65,8 +65,7 @@ Resultado<FicheiroFonte> FicheiroFonte::de_bytes(std::string bytes) {
 }
 
 std::string FicheiroFonte::tabela(std::string_view etiqueta) const {
-  std::unique_ptr<hb_blob_t, LibertarBlob> t(
-      hb_face_reference_table(face_.get(), etiqueta_hb(etiqueta)));
+  hb::Blob t(hb_face_reference_table(face_.get(), etiqueta_hb(etiqueta)));
   unsigned tamanho = 0;
   const char* dados = hb_blob_get_data(t.get(), &tamanho);
   return dados ? std::string(dados, tamanho) : std::string();

@@ -4,8 +4,6 @@
 // the raw bytes for embedding, the tables' figures a PDF font descriptor needs, and glyphs,
 // advances and names for drawing text with it.
 
-#include <hb.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -14,6 +12,7 @@
 #include <string_view>
 
 #include "comum/resultado.hpp"
+#include "pdf/base/harfbuzz.hpp"
 
 namespace zavel::pdf {
 
@@ -76,25 +75,15 @@ class FicheiroFonte {
   std::optional<std::string> nome(unsigned id) const;
 
  private:
-  struct LibertarBlob {
-    void operator()(hb_blob_t* b) const { hb_blob_destroy(b); }
-  };
-  struct LibertarFace {
-    void operator()(hb_face_t* f) const { hb_face_destroy(f); }
-  };
-  struct LibertarFont {
-    void operator()(hb_font_t* f) const { hb_font_destroy(f); }
-  };
-
   FicheiroFonte() = default;
   bool usa_metricas_tipograficas() const;
 
   // The bytes live on the heap behind a pointer so the blob that reads them in place stays
   // valid when the object moves.
   std::unique_ptr<const std::string> bytes_;
-  std::unique_ptr<hb_blob_t, LibertarBlob> blob_;
-  std::unique_ptr<hb_face_t, LibertarFace> face_;
-  std::unique_ptr<hb_font_t, LibertarFont> font_;
+  hb::Blob blob_;
+  hb::Face face_;
+  hb::Font font_;
   unsigned unidades_por_em_ = 0;
   CaixaFonte caixa_;
 };

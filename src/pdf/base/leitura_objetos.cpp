@@ -27,4 +27,23 @@ Resultado<float> ler_numero_float(QPDFObjectHandle objeto) {
   return valor;
 }
 
+std::variant<Retangulo, NaoRetangulo> ler_retangulo(QPDFObjectHandle valor, ItensIndiretos itens) {
+  if (!valor.isArray()) return NaoRetangulo{DefeitoRetangulo::nao_e_lista, valor};
+  if (valor.getArrayNItems() != 4) return NaoRetangulo{DefeitoRetangulo::sem_quatro_itens, valor};
+  Retangulo r;
+  double* numeros[] = {&r.x1, &r.y1, &r.x2, &r.y2};
+  for (int i = 0; i < 4; ++i) {
+    auto item = valor.getArrayItem(i);
+    const bool aceite = itens == ItensIndiretos::seguir || !item.isIndirect();
+    if (aceite && item.isInteger()) {
+      *numeros[i] = static_cast<double>(item.getIntValue());
+    } else if (aceite && item.isReal()) {
+      *numeros[i] = ler_numero_float(item).valor();
+    } else {
+      return NaoRetangulo{DefeitoRetangulo::item_nao_numerico, item};
+    }
+  }
+  return r;
+}
+
 }  // namespace zavel::pdf

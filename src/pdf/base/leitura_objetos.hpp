@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "comum/resultado.hpp"
 #include "pdf/base/qpdf.hpp"
@@ -21,5 +22,24 @@ Resultado<QPDFObjectHandle> ler_dicionario(QPDFObjectHandle objeto);
 // geometry is computed in. qpdf keeps a real as its decimal text; that text is read straight
 // into a float, so it is rounded once, whatever the process's locale.
 Resultado<float> ler_numero_float(QPDFObjectHandle objeto);
+
+// A rectangle's four numbers in the array's order ([x1 y1 x2 y2], not reordered): integers
+// exactly, reals as `ler_numero_float` reads them.
+struct Retangulo {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+// Why a value is not a rectangle, and the value at fault (the whole value, or the item).
+enum class DefeitoRetangulo { nao_e_lista, sem_quatro_itens, item_nao_numerico };
+struct NaoRetangulo {
+  DefeitoRetangulo defeito;
+  QPDFObjectHandle objeto;
+};
+
+// Whether an item may be a reference to a number.
+enum class ItensIndiretos { seguir, recusar };
+
+// Each caller words the failure its own way.
+std::variant<Retangulo, NaoRetangulo> ler_retangulo(QPDFObjectHandle valor, ItensIndiretos itens);
 
 }  // namespace zavel::pdf

@@ -1,6 +1,5 @@
 #include "pdf/writer/fonte_subconjunto.hpp"
 
-#include <memory>
 #include <qpdf/QUtil.hh>
 #include <vector>
 
@@ -9,60 +8,15 @@
 #include "comum/numeros.hpp"
 #include "comum/utf8.hpp"
 #include "pdf/base/descritor_fonte.hpp"
-#include "pdf/base/harfbuzz_subconjunto.hpp"
+#include "pdf/base/nome_fonte.hpp"
 #include "pdf/base/objetos_novos.hpp"
+#include "pdf/base/subconjunto_fonte.hpp"
 #include "pdf/writer/contornos_fonte.hpp"
 
 namespace zavel::pdf {
 namespace {
 
-using hb::Blob;
-using hb::Face;
-
 constexpr char kFonteInvalida[] = "A fonte indicada não é um ficheiro TrueType/OpenType válido";
-
-struct Subconjunto {
-  std::string programa;
-  std::map<std::uint32_t, std::uint16_t> novo_de_antigo;
-  std::vector<std::uint32_t> antigo_de_novo;
-};
-
-Resultado<Subconjunto> subconjunto(const FicheiroFonte& fonte,
-                                   const std::vector<std::uint32_t>& glifos) {
-  const std::string& bytes = fonte.bytes();
-  Blob blob(hb_blob_create(bytes.data(), static_cast<unsigned>(bytes.size()),
-                           HB_MEMORY_MODE_READONLY, nullptr, nullptr));
-  Face face(hb_face_create(blob.get(), 0));
-  hb::Entrada entrada(hb_subset_input_create_or_fail());
-  if (!entrada) return falha(kFonteInvalida);
-  hb_set_t* conjunto = hb_subset_input_glyph_set(entrada.get());
-  for (auto g : glifos) hb_set_add(conjunto, g);
-  // A PDF viewer draws nominal glyphs: hinting is dead weight too.
-  hb_subset_input_set_flags(entrada.get(), HB_SUBSET_FLAGS_NO_HINTING);
-  hb::largar_tabelas_de_layout(entrada.get());
-  hb::Plano plano(hb_subset_plan_create_or_fail(face.get(), entrada.get()));
-  if (!plano) return falha(kFonteInvalida);
-  Face resultado(hb_subset_plan_execute_or_fail(plano.get()));
-  if (!resultado) return falha(kFonteInvalida);
-  Blob programa(hb_face_reference_blob(resultado.get()));
-  unsigned tamanho = 0;
-  const char* dados = hb_blob_get_data(programa.get(), &tamanho);
-  if (dados == nullptr || tamanho == 0) return falha(kFonteInvalida);
-
-  Subconjunto s;
-  s.programa.assign(dados, tamanho);
-  const hb_map_t* mapa = hb_subset_plan_old_to_new_glyph_mapping(plano.get());
-  const unsigned total = hb_face_get_glyph_count(resultado.get());
-  s.antigo_de_novo.assign(total, 0);
-  const hb_map_t* inverso = hb_subset_plan_new_to_old_glyph_mapping(plano.get());
-  for (unsigned novo = 0; novo < total; ++novo) {
-    if (hb_map_has(inverso, novo)) s.antigo_de_novo[novo] = hb_map_get(inverso, novo);
-  }
-  for (auto g : glifos) {
-    if (hb_map_has(mapa, g)) s.novo_de_antigo[g] = static_cast<std::uint16_t>(hb_map_get(mapa, g));
-  }
-  return s;
-}
 
 QPDFObjectHandle nome(const std::string& n) {
   return QPDFObjectHandle::newName(n);
@@ -74,23 +28,6 @@ QPDFObjectHandle inteiro(long long v) {
 
 QPDFObjectHandle real(float v) {
   return QPDFObjectHandle::newReal(formatar_decimal(v));
-}
-
-// The PostScript name with only the characters a PDF name may hold plainly, behind the subset
-// tag: six capital letters drawn from the glyphs kept, so equal subsets share a name.
-std::string nome_base(const FicheiroFonte& fonte, const Subconjunto& s) {
-  std::string ps;
-  for (char c : fonte.nome(6).value_or("")) {
-    if (c > 0x20 && c < 0x7F && std::string_view("()<>[]{}/%#").find(c) == std::string_view::npos) {
-      ps += c;
-    }
-  }
-  if (ps.empty()) ps = "Fonte";
-  std::uint32_t h = 2166136261u;
-  for (auto g : s.antigo_de_novo) h = (h ^ g) * 16777619u;
-  std::string etiqueta;
-  for (int i = 0; i < 6; ++i, h /= 26) etiqueta += static_cast<char>('A' + h % 26);
-  return etiqueta + "+" + ps;
 }
 
 std::string mapa_unicode(const std::map<std::uint16_t, char32_t>& unicode_de_cid) {
@@ -157,19 +94,24 @@ Resultado<FonteIncorporada> incorporar_fonte_subconjunto(QPDF& documento,
   }
   const auto contornos = contornos_incorporaveis(fonte);
   if (!contornos) return falha(kFonteInvalida);
-  auto s = subconjunto(fonte, glifos);
-  if (!s) return s.erro_como_valor();
+  auto s = subconjunto_fonte(fonte.bytes(), {.glifos = glifos, .sem_hinting = true});
+  if (!s) return falha(kFonteInvalida);
+  std::map<std::uint32_t, std::uint16_t> novo_de_antigo;
+  for (std::size_t novo = 0; novo < s->antigo_de_novo.size(); ++novo) {
+    novo_de_antigo.emplace(s->antigo_de_novo[novo], static_cast<std::uint16_t>(novo));
+  }
 
   FonteIncorporada resultado;
   std::map<std::uint16_t, char32_t> unicode_de_cid;
   for (const auto& [c, g] : glifo_de) {
-    const auto novo = s->novo_de_antigo.find(g);
-    if (novo == s->novo_de_antigo.end()) continue;
+    const auto novo = novo_de_antigo.find(g);
+    if (novo == novo_de_antigo.end()) continue;
     resultado.cid_de[c] = novo->second;
     unicode_de_cid.emplace(novo->second, c);  // the first character of a shared glyph
   }
 
-  const std::string base = nome_base(fonte, *s);
+  const std::string base =
+      nome_subconjunto(s->programa, nome_base_seguro(fonte.nome(6).value_or("")));
   const unsigned upem = fonte.unidades_por_em();
   auto larguras = QPDFObjectHandle::newArray();
   for (auto antigo : s->antigo_de_novo) {

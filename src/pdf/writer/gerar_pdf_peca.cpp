@@ -3,6 +3,7 @@
 #include "comum/fronteira.hpp"
 #include "pdf/base/gravar_pdf.hpp"
 #include "pdf/base/intencao_saida.hpp"
+#include "pdf/base/stream_metadados.hpp"
 #include "pdf/writer/anexar_documento.hpp"
 #include "pdf/writer/folhas_peca.hpp"
 #include "pdf/writer/indice_peca.hpp"
@@ -22,16 +23,6 @@ Resultado<DocumentoPdf> documento_da_folha(const ExportarPecaPayload& peca,
   auto reduzido = reduzir_a_pagina_externa(*doc->qpdf, *folha.paginaPdf, *folha.pdfExterno);
   if (!reduzido) return reduzido.erro_como_valor();
   return doc;
-}
-
-Resultado<void> adicionar_metadados(QPDF& documento, const ExportarPecaPayload& peca) {
-  auto stream = documento.newStream(pacote_xmp_peca(peca.titulo, peca.folhas));
-  stream.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/Metadata"));
-  stream.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/XML"));
-  auto catalogo = ler_dicionario(documento.getRoot());
-  if (!catalogo) return catalogo.erro_como_valor();
-  catalogo->replaceKey("/Metadata", stream);
-  return {};
 }
 
 }  // namespace
@@ -68,7 +59,11 @@ Resultado<DocumentoPdf> montar(const ExportarPecaPayload& peca) {
       adicionar_intencao_srgb(documento, std::move(perfil).valor(), GuardarPerfil::tal_como_esta);
   if (!intencao) return intencao.erro_como_valor();
   if (auto r = definir_intencao_unica(documento, *intencao); !r) return r.erro_como_valor();
-  if (auto r = adicionar_metadados(documento, peca); !r) return r.erro_como_valor();
+  if (auto r = adicionar_metadados_xmp(documento, pacote_xmp_peca(peca.titulo, peca.folhas),
+                                       GuardarMetadados::tal_como_esta);
+      !r) {
+    return r.erro_como_valor();
+  }
   if (auto r = criar_indice_peca(documento, peca.indice); !r) return r.erro_como_valor();
   return std::move(*acumulada.documento);
 }

@@ -5,6 +5,7 @@
 #include "comum/fronteira.hpp"
 #include "comum/numeros.hpp"
 #include "pdf/base/arvore_paginas.hpp"
+#include "pdf/base/leitura_objetos.hpp"
 #include "pdf/writer/objetos_documento.hpp"
 
 namespace zavel::pdf {
@@ -27,17 +28,20 @@ struct Caixa {
 };
 
 Resultado<Caixa> ler_caixa(QPDFObjectHandle valor, std::uint32_t numero) {
-  if (!valor.isArray()) return falha(erro_tipo("array", valor));
-  if (valor.getArrayNItems() != 4) {
+  auto lido = ler_retangulo(valor, ItensIndiretos::seguir);
+  if (const auto* falta = std::get_if<NaoRetangulo>(&lido)) {
+    switch (falta->defeito) {
+      case DefeitoRetangulo::nao_e_lista:
+        return falha(erro_tipo("array", falta->objeto));
+      case DefeitoRetangulo::sem_quatro_itens:
     return falha(texto_pagina("MediaBox inválida na página ", numero, ""));
+      case DefeitoRetangulo::item_nao_numerico:
+        return falha(erro_tipo("number", falta->objeto));
   }
-  float v[4];
-  for (int i = 0; i < 4; ++i) {
-    auto lido = ler_numero_float(valor.getArrayItem(i));
-    if (!lido) return lido.erro_como_valor();
-    v[i] = *lido;
   }
-  return Caixa{v[0], v[1], v[2], v[3]};
+  const auto& r = std::get<Retangulo>(lido);
+  return Caixa{static_cast<float>(r.x1), static_cast<float>(r.y1), static_cast<float>(r.x2),
+               static_cast<float>(r.y2)};
 }
 
 // The new stream goes last in Contents. A reference to an array of streams is not wrapped
