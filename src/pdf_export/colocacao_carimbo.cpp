@@ -13,12 +13,12 @@ namespace {
 constexpr char kNaoCabe[] =
     "O carimbo não cabe na caixa visível com a margem de segurança de 10 mm";
 
-// Numbers of the stamp's drawing to a ten-thousandth of a point (35 nanometres, far below
-// any device's dot): written in full they ran to 17 digits that compress poorly, and made
-// up half of what every stamp added to the file.
+// Numbers of the stamp's drawing to a hundredth of a point (3.5 micrometres, below any
+// device's dot): written in full they ran to 17 digits that compress poorly, and made up
+// half of what every stamp added to the file.
 std::string n(double v) {
   if (!(std::abs(v) < 1e11)) return formatar_decimal(v);
-  return formatar_decimal(std::round(v * 1e4) / 1e4 + 0.0);  // + 0.0: no negative zero
+  return formatar_decimal(std::round(v * 1e2) / 1e2 + 0.0);  // + 0.0: no negative zero
 }
 
 }  // namespace
@@ -87,20 +87,21 @@ Matriz matriz_exibicao(const CaixaVisivel& c) {
 
 std::string conteudo_carimbo(const CaixaVisivel& caixa, const ColocacaoCarimbo& col,
                              const Carimbo& p) {
-  std::string s = "q\n";
+  // One line, operators apart by spaces as most pages' own drawing has them, and white and
+  // black in DeviceGray: the fewest bytes after the page's drawing for deflate to store, and
+  // a colour space that suits any output intent.
+  std::string s = "q ";
   if (caixa.rotacao != 0 || caixa.x1 != 0 || caixa.y1 != 0) {
     const auto m = matriz_exibicao(caixa);
-    s +=
-        n(m.a) + " " + n(m.b) + " " + n(m.c) + " " + n(m.d) + " " + n(m.e) + " " + n(m.f) + " cm\n";
+    s += n(m.a) + " " + n(m.b) + " " + n(m.c) + " " + n(m.d) + " " + n(m.e) + " " + n(m.f) + " cm ";
   }
-  s += "1 1 1 rg\n";
+  s += "1 g ";
   s += n(col.px - FOLGA_CARIMBO_PT) + " " + n(col.py - FOLGA_CARIMBO_PT) + " " +
        n(col.largura_pt + FOLGA_CARIMBO_DUPLA_PT) + " " + n(p.tamanhoPt + FOLGA_CARIMBO_DUPLA_PT) +
-       " re f\n";
-  s += "0 0 0 rg\nBT\n/FCarimbo " + n(p.tamanhoPt) + " Tf\n";
-  s += n(col.px) + " " + n(col.py) + " Td\n(";
+       " re f 0 g BT /FCarimbo " + n(p.tamanhoPt) + " Tf ";
+  s += n(col.px) + " " + n(col.py) + " Td (";
   for (unsigned char byte : texto_windows_1252(p.texto)) s += escapar_texto_pdf(byte);
-  s += ") Tj\nET\nQ\n";
+  s += ") Tj ET Q\n";
   return s;
 }
 

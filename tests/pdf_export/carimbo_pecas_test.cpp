@@ -32,8 +32,8 @@ std::string linha_matriz(const CaixaVisivel& c) {
   auto col = colocar_carimbo(c, pedido("x", 20, 20, "left"), FONTE_CARIMBO_HELVETICA);
   EXPECT_TRUE(col.ok());
   const auto s = conteudo_carimbo(c, *col, pedido("x", 20, 20, "left"));
-  const auto fim = s.find(" cm\n");
-  return fim == std::string::npos ? "" : s.substr(2, fim + 4 - 2);
+  const auto fim = s.find(" cm ");
+  return fim == std::string::npos ? "" : s.substr(2, fim + 3 - 2);
 }
 
 TEST(CaixaVisivel, RotacaoECaixaDaPagina) {
@@ -138,12 +138,12 @@ TEST(TextoCarimbo, CodificacaoEEscape) {
 
 TEST(ColocacaoCarimbo, LinhaDaMatrizPorRotacaoEOrigem) {
   EXPECT_EQ(linha_matriz(caixa(0, 0, 595, 842, 0)), "");
-  EXPECT_EQ(linha_matriz(caixa(0, 0, 595, 842, 90)), "0 1 -1 0 595 0 cm\n");
-  EXPECT_EQ(linha_matriz(caixa(0, 0, 595, 842, 45)), "1 0 0 1 0 0 cm\n");
-  EXPECT_EQ(linha_matriz(caixa(10, 10, 585, 832, 0)), "1 0 0 1 10 10 cm\n");
-  EXPECT_EQ(linha_matriz(caixa(10, 10, 585, 832, 180)), "-1 0 0 -1 585 832 cm\n");
-  EXPECT_EQ(linha_matriz(caixa(10, 10, 585, 832, 90)), "0 1 -1 0 585 10 cm\n");
-  EXPECT_EQ(linha_matriz(caixa(10, 10, 585, 832, 270)), "0 -1 1 0 10 832 cm\n");
+  EXPECT_EQ(linha_matriz(caixa(0, 0, 595, 842, 90)), "0 1 -1 0 595 0 cm");
+  EXPECT_EQ(linha_matriz(caixa(0, 0, 595, 842, 45)), "1 0 0 1 0 0 cm");
+  EXPECT_EQ(linha_matriz(caixa(10, 10, 585, 832, 0)), "1 0 0 1 10 10 cm");
+  EXPECT_EQ(linha_matriz(caixa(10, 10, 585, 832, 180)), "-1 0 0 -1 585 832 cm");
+  EXPECT_EQ(linha_matriz(caixa(10, 10, 585, 832, 90)), "0 1 -1 0 585 10 cm");
+  EXPECT_EQ(linha_matriz(caixa(10, 10, 585, 832, 270)), "0 -1 1 0 10 832 cm");
 }
 
 TEST(ColocacaoCarimbo, ConteudoCompleto) {
@@ -156,24 +156,24 @@ TEST(ColocacaoCarimbo, ConteudoCompleto) {
   EXPECT_DOUBLE_EQ(largura, 3614 * 12 / 1000.0);
   EXPECT_DOUBLE_EQ(col->px, 20 * PT_POR_MM);
   EXPECT_DOUBLE_EQ(col->py, 30 * PT_POR_MM);
-  // Numbers to a ten-thousandth of a point.
+  // Numbers to a hundredth of a point; white and black in DeviceGray.
   EXPECT_EQ(conteudo_carimbo(c, *col, p),
-            "q\n1 1 1 rg\n51.0236 79.3701 54.7066 23.3386 re f\n0 0 0 rg\nBT\n/FCarimbo 12 "
-            "Tf\n56.6929 85.0394 Td\n(Doc \\(1\\)) Tj\nET\nQ\n");
+            "q 1 g 51.02 79.37 54.71 23.34 re f 0 g BT /FCarimbo 12 Tf 56.69 85.04 Td "
+            "(Doc \\(1\\)) Tj ET Q\n");
 }
 
-TEST(ColocacaoCarimbo, NumerosDoDesenhoADezMilesimosDePonto) {
+TEST(ColocacaoCarimbo, NumerosDoDesenhoACentesimosDePonto) {
   struct Caso {
     CaixaVisivel caixa;
     const char* matriz;
   };
   const Caso casos[] = {
-      {caixa(0.123456, 5.5, 595, 842, 0), "1 0 0 1 0.1235 5.5 cm\n"},
+      {caixa(0.123456, 5.5, 595, 842, 0), "1 0 0 1 0.12 5.5 cm"},
       // No negative zero where rounding reaches 0.
-      {caixa(-0.00001, 10, 595, 842, 0), "1 0 0 1 0 10 cm\n"},
-      {caixa(-72.00004, -10.25, 595, 842, 0), "1 0 0 1 -72 -10.25 cm\n"},
-      {caixa(0, 0, 595.2755905511812, 841.8897637795276, 180), "-1 0 0 -1 595.2756 841.8898 cm\n"},
-      {caixa(1e12, 0, 1e12 + 600, 842, 0), "1 0 0 1 1000000000000 0 cm\n"},
+      {caixa(-0.00001, 10, 595, 842, 0), "1 0 0 1 0 10 cm"},
+      {caixa(-72.00004, -10.25, 595, 842, 0), "1 0 0 1 -72 -10.25 cm"},
+      {caixa(0, 0, 595.2755905511812, 841.8897637795276, 180), "-1 0 0 -1 595.28 841.89 cm"},
+      {caixa(1e12, 0, 1e12 + 600, 842, 0), "1 0 0 1 1000000000000 0 cm"},
   };
   for (const auto& c : casos) EXPECT_EQ(linha_matriz(c.caixa), c.matriz);
 }
@@ -184,8 +184,8 @@ TEST(ColocacaoCarimbo, TextoVazioDesenhaSoACaixaBranca) {
   auto col = colocar_carimbo(c, p, FONTE_CARIMBO_HELVETICA);
   ASSERT_TRUE(col.ok());
   const auto s = conteudo_carimbo(c, *col, p);
-  EXPECT_NE(s.find(" 11.3386 21.3386 re f\n"), std::string::npos) << s;
-  EXPECT_NE(s.find("\n() Tj\n"), std::string::npos) << s;
+  EXPECT_NE(s.find(" 11.34 21.34 re f "), std::string::npos) << s;
+  EXPECT_NE(s.find(" () Tj "), std::string::npos) << s;
 }
 
 TEST(ColocacaoCarimbo, AjusteNoLimiteDaMargem) {
