@@ -90,10 +90,15 @@ std::string conteudo_carimbo(const CaixaVisivel& caixa, const ColocacaoCarimbo& 
   // One line, operators apart by spaces as most pages' own drawing has them, and white and
   // black in DeviceGray: the fewest bytes after the page's drawing for deflate to store, and
   // a colour space that suits any output intent.
-  std::string s = "q ";
-  if (caixa.rotacao != 0 || caixa.x1 != 0 || caixa.y1 != 0) {
+  // The stamp is drawn last, after the page's drawing closed in q/Q (or alone): without a
+  // matrix it leaves the state as it found it (fill black in DeviceGray, the initial colour)
+  // but for the text font, which any later text sets anew; so only a matrix needs q/Q.
+  const bool matriz = caixa.rotacao != 0 || caixa.x1 != 0 || caixa.y1 != 0;
+  std::string s;
+  if (matriz) {
     const auto m = matriz_exibicao(caixa);
-    s += n(m.a) + " " + n(m.b) + " " + n(m.c) + " " + n(m.d) + " " + n(m.e) + " " + n(m.f) + " cm ";
+    s = "q " + n(m.a) + " " + n(m.b) + " " + n(m.c) + " " + n(m.d) + " " + n(m.e) + " " + n(m.f) +
+        " cm ";
   }
   s += "1 g ";
   s += n(col.px - FOLGA_CARIMBO_PT) + " " + n(col.py - FOLGA_CARIMBO_PT) + " " +
@@ -101,7 +106,7 @@ std::string conteudo_carimbo(const CaixaVisivel& caixa, const ColocacaoCarimbo& 
        " re f 0 g BT /FCarimbo " + n(p.tamanhoPt) + " Tf ";
   s += n(col.px) + " " + n(col.py) + " Td (";
   for (unsigned char byte : texto_windows_1252(p.texto)) s += escapar_texto_pdf(byte);
-  s += ") Tj ET Q\n";
+  s += matriz ? ") Tj ET Q\n" : ") Tj ET\n";
   return s;
 }
 

@@ -156,10 +156,16 @@ TEST(ColocacaoCarimbo, ConteudoCompleto) {
   EXPECT_DOUBLE_EQ(largura, 3614 * 12 / 1000.0);
   EXPECT_DOUBLE_EQ(col->px, 20 * PT_POR_MM);
   EXPECT_DOUBLE_EQ(col->py, 30 * PT_POR_MM);
-  // Numbers to a hundredth of a point; white and black in DeviceGray.
-  EXPECT_EQ(conteudo_carimbo(c, *col, p),
-            "q 1 g 51.02 79.37 54.71 23.34 re f 0 g BT /FCarimbo 12 Tf 56.69 85.04 Td "
-            "(Doc \\(1\\)) Tj ET Q\n");
+  // Numbers to a hundredth of a point; white and black in DeviceGray. Drawn last, the stamp
+  // needs q/Q only to undo its matrix.
+  const std::string desenho =
+      "1 g 51.02 79.37 54.71 23.34 re f 0 g BT /FCarimbo 12 Tf 56.69 85.04 Td (Doc \\(1\\)) Tj ET";
+  EXPECT_EQ(conteudo_carimbo(c, *col, p), desenho + "\n");
+  const auto deitada = caixa(0, 0, 595.2755905511812, 841.8897637795276, 90);
+  auto col_deitada = colocar_carimbo(deitada, p, FONTE_CARIMBO_HELVETICA);
+  ASSERT_TRUE(col_deitada.ok());
+  EXPECT_EQ(conteudo_carimbo(deitada, *col_deitada, p),
+            "q 0 1 -1 0 595.28 0 cm " + desenho + " Q\n");
 }
 
 TEST(ColocacaoCarimbo, NumerosDoDesenhoACentesimosDePonto) {

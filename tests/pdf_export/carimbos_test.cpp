@@ -270,7 +270,7 @@ TEST(Carimbos, RecursosPartilhadosSaoCopiadosEConteudosEnvolvidos) {
   // No Contents: one stream, the stamp.
   auto c1 = q.getObjectByID(3, 0).getKey("/Contents");
   ASSERT_TRUE(c1.isStream());
-  EXPECT_EQ(dados(c1).substr(0, 6), "q 1 g ");
+  EXPECT_EQ(dados(c1).substr(0, 4), "1 g ");
   EXPECT_NE(dados(c1).find("/FCarimbo 12 Tf"), std::string::npos);
   // An array whose stream 7 another page also draws: its elements between q and Q.
   auto c3 = q.getObjectByID(5, 0).getKey("/Contents");
