@@ -105,10 +105,10 @@ bool juntar_carimbo_ao_conteudo(QPDF& documento, Objeto pagina,
       if (u == usos.end() || u->second != 1) return false;
       auto d = descodificado(c);
       if (!d) return false;
-      // Streams of one page join at token boundaries; the line feed keeps the last token
-      // of one apart from the first of the next.
+      // Streams of one page join at token boundaries; a line feed keeps the last token of
+      // one apart from the first of the next, where no white space does already.
       dados += *d;
-      dados += '\n';
+      if (dados.back() != '\n' && dados.back() != '\r') dados += '\n';
     }
     dados += "Q\n";
   }

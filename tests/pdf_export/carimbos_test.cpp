@@ -319,6 +319,9 @@ TEST(Carimbos, CarimboNoProprioConteudoDaPaginaQuandoPossivel) {
   const Caso casos[] = {
       {"stream próprio com filtro", "/Contents 5 0 R", "", stream_hex(texto), stream_simples(""),
        true, texto + "\n"},
+      // A drawing that ends its last line gets no second line feed.
+      {"stream que acaba em fim de linha", "/Contents 5 0 R", "", stream_hex(texto + "\n"),
+       stream_simples(""), true, texto + "\n"},
       // Split at a token boundary, the first part ending without white space.
       {"dois streams próprios", "/Contents [5 0 R 6 0 R]", "",
        stream_simples("BT /F1 12 Tf 72 700 Td"), stream_hex("(original) Tj ET"), true,
