@@ -86,7 +86,7 @@ Matriz matriz_exibicao(const CaixaVisivel& c) {
 }
 
 std::string conteudo_carimbo(const CaixaVisivel& caixa, const ColocacaoCarimbo& col,
-                             const Carimbo& p) {
+                             const Carimbo& p, std::string_view recurso_fonte) {
   // One line, operators apart by spaces as most pages' own drawing has them, and white and
   // black in DeviceGray: the fewest bytes after the page's drawing for deflate to store, and
   // a colour space that suits any output intent.
@@ -103,7 +103,9 @@ std::string conteudo_carimbo(const CaixaVisivel& caixa, const ColocacaoCarimbo& 
   s += "1 g ";
   s += n(col.px - FOLGA_CARIMBO_PT) + " " + n(col.py - FOLGA_CARIMBO_PT) + " " +
        n(col.largura_pt + FOLGA_CARIMBO_DUPLA_PT) + " " + n(p.tamanhoPt + FOLGA_CARIMBO_DUPLA_PT) +
-       " re f 0 g BT /FCarimbo " + n(p.tamanhoPt) + " Tf ";
+       " re f 0 g BT ";
+  s += recurso_fonte;
+  s += " " + n(p.tamanhoPt) + " Tf ";
   s += n(col.px) + " " + n(col.py) + " Td (";
   for (unsigned char byte : texto_windows_1252(p.texto)) s += escapar_texto_pdf(byte);
   s += matriz ? ") Tj ET Q\n" : ") Tj ET\n";

@@ -31,7 +31,7 @@ Carimbo pedido(std::string texto, double x, double y, std::string alinhamento,
 std::string linha_matriz(const CaixaVisivel& c) {
   auto col = colocar_carimbo(c, pedido("x", 20, 20, "left"), FONTE_CARIMBO_HELVETICA);
   EXPECT_TRUE(col.ok());
-  const auto s = conteudo_carimbo(c, *col, pedido("x", 20, 20, "left"));
+  const auto s = conteudo_carimbo(c, *col, pedido("x", 20, 20, "left"), "/FC");
   const auto fim = s.find(" cm ");
   return fim == std::string::npos ? "" : s.substr(2, fim + 3 - 2);
 }
@@ -159,12 +159,12 @@ TEST(ColocacaoCarimbo, ConteudoCompleto) {
   // Numbers to a hundredth of a point; white and black in DeviceGray. Drawn last, the stamp
   // needs q/Q only to undo its matrix.
   const std::string desenho =
-      "1 g 51.02 79.37 54.71 23.34 re f 0 g BT /FCarimbo 12 Tf 56.69 85.04 Td (Doc \\(1\\)) Tj ET";
-  EXPECT_EQ(conteudo_carimbo(c, *col, p), desenho + "\n");
+      "1 g 51.02 79.37 54.71 23.34 re f 0 g BT /FC 12 Tf 56.69 85.04 Td (Doc \\(1\\)) Tj ET";
+  EXPECT_EQ(conteudo_carimbo(c, *col, p, "/FC"), desenho + "\n");
   const auto deitada = caixa(0, 0, 595.2755905511812, 841.8897637795276, 90);
   auto col_deitada = colocar_carimbo(deitada, p, FONTE_CARIMBO_HELVETICA);
   ASSERT_TRUE(col_deitada.ok());
-  EXPECT_EQ(conteudo_carimbo(deitada, *col_deitada, p),
+  EXPECT_EQ(conteudo_carimbo(deitada, *col_deitada, p, "/FC"),
             "q 0 1 -1 0 595.28 0 cm " + desenho + " Q\n");
 }
 
@@ -189,7 +189,7 @@ TEST(ColocacaoCarimbo, TextoVazioDesenhaSoACaixaBranca) {
   const auto p = pedido("", 20, 30, "left");
   auto col = colocar_carimbo(c, p, FONTE_CARIMBO_HELVETICA);
   ASSERT_TRUE(col.ok());
-  const auto s = conteudo_carimbo(c, *col, p);
+  const auto s = conteudo_carimbo(c, *col, p, "/FC");
   EXPECT_NE(s.find(" 11.34 21.34 re f "), std::string::npos) << s;
   EXPECT_NE(s.find(" () Tj "), std::string::npos) << s;
 }
