@@ -21,6 +21,16 @@ std::string n(double v) {
   return formatar_decimal(std::round(v * 1e2) / 1e2 + 0.0);  // + 0.0: no negative zero
 }
 
+// The white box's edges to a tenth of a point, each moved outwards: the box keeps at least
+// its 2 mm around the text, in fewer digits.
+std::string caixa_branca(double x, double y, double largura, double altura) {
+  const double x0 = std::floor(x * 10);
+  const double y0 = std::floor(y * 10);
+  const double x1 = std::ceil((x + largura) * 10);
+  const double y1 = std::ceil((y + altura) * 10);
+  return n(x0 / 10) + " " + n(y0 / 10) + " " + n((x1 - x0) / 10) + " " + n((y1 - y0) / 10);
+}
+
 }  // namespace
 
 std::optional<Alinhamento> ler_alinhamento(const std::string& alinhamento) {
@@ -101,8 +111,8 @@ std::string conteudo_carimbo(const CaixaVisivel& caixa, const ColocacaoCarimbo& 
         " cm ";
   }
   s += "1 g ";
-  s += n(col.px - FOLGA_CARIMBO_PT) + " " + n(col.py - FOLGA_CARIMBO_PT) + " " +
-       n(col.largura_pt + FOLGA_CARIMBO_DUPLA_PT) + " " + n(p.tamanhoPt + FOLGA_CARIMBO_DUPLA_PT) +
+  s += caixa_branca(col.px - FOLGA_CARIMBO_PT, col.py - FOLGA_CARIMBO_PT,
+                    col.largura_pt + FOLGA_CARIMBO_DUPLA_PT, p.tamanhoPt + FOLGA_CARIMBO_DUPLA_PT) +
        " re f 0 g BT ";
   s += recurso_fonte;
   s += " " + n(p.tamanhoPt) + " Tf ";

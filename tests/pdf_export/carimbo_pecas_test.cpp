@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "apoio/pdf_fixtures.hpp"
 #include "comum/numeros.hpp"
@@ -156,10 +157,11 @@ TEST(ColocacaoCarimbo, ConteudoCompleto) {
   EXPECT_DOUBLE_EQ(largura, 3614 * 12 / 1000.0);
   EXPECT_DOUBLE_EQ(col->px, 20 * PT_POR_MM);
   EXPECT_DOUBLE_EQ(col->py, 30 * PT_POR_MM);
-  // Numbers to a hundredth of a point; white and black in DeviceGray. Drawn last, the stamp
+  // Numbers to a hundredth of a point, the box's edges to a tenth moved outwards; white and
+  // black in DeviceGray. Drawn last, the stamp
   // needs q/Q only to undo its matrix.
   const std::string desenho =
-      "1 g 51.02 79.37 54.71 23.34 re f 0 g BT /FC 12 Tf 56.69 85.04 Td (Doc \\(1\\)) Tj ET";
+      "1 g 51 79.3 54.8 23.5 re f 0 g BT /FC 12 Tf 56.69 85.04 Td (Doc \\(1\\)) Tj ET";
   EXPECT_EQ(conteudo_carimbo(c, *col, p, "/FC"), desenho + "\n");
   const auto deitada = caixa(0, 0, 595.2755905511812, 841.8897637795276, 90);
   auto col_deitada = colocar_carimbo(deitada, p, FONTE_CARIMBO_HELVETICA);
@@ -190,8 +192,41 @@ TEST(ColocacaoCarimbo, TextoVazioDesenhaSoACaixaBranca) {
   auto col = colocar_carimbo(c, p, FONTE_CARIMBO_HELVETICA);
   ASSERT_TRUE(col.ok());
   const auto s = conteudo_carimbo(c, *col, p, "/FC");
-  EXPECT_NE(s.find(" 11.34 21.34 re f "), std::string::npos) << s;
+  EXPECT_NE(s.find(" 11.4 21.5 re f "), std::string::npos) << s;
   EXPECT_NE(s.find(" () Tj "), std::string::npos) << s;
+}
+
+// Rounded to a tenth of a point, the white box still reaches 2 mm beyond the text on every
+// side, and no more than a tenth of a point further.
+TEST(ColocacaoCarimbo, CaixaBrancaArredondadaParaFora) {
+  struct Caso {
+    CaixaVisivel caixa;
+    Carimbo pedido;
+  };
+  const Caso casos[] = {
+      {caixa(0, 0, 595, 842, 0), pedido("Doc. 1 - fl. 1", 10, 10, "direita")},
+      {caixa(0, 0, 595.2755905511812, 841.8897637795276, 0), pedido("x", 33.33, 47.77, "left")},
+      {caixa(0, 0, 612, 792, 90), pedido("Página 12", 50, 20, "centro", std::nullopt, 9.5)},
+      {caixa(0, 0, 595, 842, 0), pedido("WWW", 10.01, 10.07, "left", std::nullopt, 7.3)},
+  };
+  for (const auto& c : casos) {
+    auto col = colocar_carimbo(c.caixa, c.pedido, FONTE_CARIMBO_HELVETICA);
+    ASSERT_TRUE(col.ok()) << c.pedido.texto;
+    const auto s = conteudo_carimbo(c.caixa, *col, c.pedido, "/FC");
+    const auto inicio = s.find("1 g ");
+    ASSERT_NE(inicio, std::string::npos) << s;
+    double x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(s.c_str() + inicio, "1 g %lf %lf %lf %lf re f", &x, &y, &w, &h), 4) << s;
+    const double esquerda = col->px - FOLGA_CARIMBO_PT;
+    const double baixo = col->py - FOLGA_CARIMBO_PT;
+    const double direita = col->px + col->largura_pt + FOLGA_CARIMBO_PT;
+    const double cima = col->py + c.pedido.tamanhoPt + FOLGA_CARIMBO_PT;
+    // How far each edge lies beyond its exact place.
+    for (double alem : {esquerda - x, baixo - y, x + w - direita, y + h - cima}) {
+      EXPECT_GE(alem, -1e-9) << s;
+      EXPECT_LT(alem, 0.1 + 1e-9) << s;
+    }
+  }
 }
 
 TEST(ColocacaoCarimbo, AjusteNoLimiteDaMargem) {
