@@ -8,6 +8,7 @@
 #include "pdf/base/documento_pdf.hpp"
 #include "pdf_export/caixa_visivel.hpp"
 #include "pdf_export/colocacao_carimbo.hpp"
+#include "pdf_export/estado_conteudo.hpp"
 #include "pdf_export/texto_carimbo.hpp"
 
 namespace zavel::pdf_export {
@@ -301,6 +302,41 @@ TEST(ColocacaoCarimbo, PosicoesPorAlinhamentoEAncora) {
   EXPECT_NEAR(em_mm(pedido("Texto", 25, 60, "right", "RODAPE")).second, 60 + D, 1e-9);
   EXPECT_NEAR(em_mm(pedido("Texto", 25, 60, "right", "margem")).second, Hmm - 60 - A, 1e-9);
   EXPECT_NEAR(em_mm(pedido("Texto", 25, 60, "right")).first + w, Wmm - 25, 1e-9);
+}
+
+// A stamp drawn after the page needs the page's drawing in q/Q unless the drawing leaves
+// nothing behind that would change how the stamp looks.
+TEST(EstadoConteudo, DesenhoQueDeixaOEstadoInicial) {
+  struct Caso {
+    const char* desenho;
+    bool inicial;
+  };
+  const Caso casos[] = {
+      {"", true},
+      {"BT /F1 12 Tf 72 700 Td (a) Tj ET", true},
+      {"BT /F1 12 Tf (a) Tj T* [(b) 5 (c)] TJ (d) ' ET", true},
+      {"10 10 m 20 20 l S 0 0 50 50 re f /Im1 Do /Sh1 sh", true},
+      {"/P << /MCID 0 >> BDC BT (a) Tj ET EMC", true},
+      {"q 0 0 1 rg 1 0 0 1 40 40 cm 2 w 0 0 50 50 re W n /GS1 gs Q", true},
+      {"q BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI Q", false},
+      // Strings and comments are no operators.
+      {"BT (q cm) Tj ET % 0 0 1 rg\n", true},
+      {"0 0 1 rg 10 10 50 50 re f", false},
+      {"1 0 0 1 40 40 cm", false},
+      {"BT 3 Tr (a) Tj ET", false},
+      {"BT 0 0 1 rg (a) Tj ET", false},
+      {"BT 2 Tc (a) Tj ET", false},
+      {"BT 14 TL (a) Tj ET", false},
+      {"BT 1 2 (a) \" ET", false},
+      {"5 w 0 0 m 9 9 l S", false},
+      {"10 10 50 50 re W n", false},
+      {"/GS1 gs", false},
+      {"q 1 0 0 1 40 40 cm", false},
+      {"Q q", false},
+      {"BT (a) Tj", false},
+      {"(sem fim", false},
+  };
+  for (const auto& c : casos) EXPECT_EQ(deixa_estado_inicial(c.desenho), c.inicial) << c.desenho;
 }
 
 }  // namespace

@@ -319,9 +319,9 @@ std::string stream_simples(const std::string& conteudo, const std::string& chave
 const std::string kFonteF1 = " /Resources << /Font << /F1 9 0 R >> >>";
 const std::string kHelvetica = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
 
-// The stamp goes into the page's own content stream, after the page's drawing enclosed in
-// q/Q, when no other page draws that stream and it decodes without loss; else the streams
-// stay apart, untouched, as [q, drawing, Q, stamp].
+// The stamp goes into the page's own content stream, after the page's drawing, when no other
+// page draws that stream and it decodes without loss; else the streams stay apart,
+// untouched, as [q, drawing, Q, stamp].
 TEST(Carimbos, CarimboNoProprioConteudoDaPaginaQuandoPossivel) {
   struct Caso {
     const char* nome;
@@ -371,7 +371,8 @@ TEST(Carimbos, CarimboNoProprioConteudoDaPaginaQuandoPossivel) {
       ASSERT_TRUE(conteudos.isStream()) << c.nome;
       EXPECT_EQ(conteudos.getObjGen(), QPDFObjGen(5, 0)) << c.nome;
       const auto tudo = dados_stream(conteudos);
-      EXPECT_EQ(tudo.substr(0, c.desenho.size() + 4), "q\n" + c.desenho + "Q\n") << c.nome;
+      // A drawing that changes no state is not enclosed in q/Q.
+      EXPECT_EQ(tudo.substr(0, c.desenho.size() + 4), c.desenho + "1 g ") << c.nome;
       EXPECT_NE(tudo.find("(Doc. 7) Tj"), std::string::npos) << c.nome;
       const auto extraido = texto_extraido(q);
       EXPECT_NE(extraido.find("original"), std::string::npos) << c.nome << ": " << extraido;
@@ -393,31 +394,38 @@ TEST(Carimbos, CarimboNoProprioConteudoDaPaginaQuandoPossivel) {
   }
 }
 
-// Joined into the page's stream or kept apart, the stamped page looks and reads the same.
+// Joined into the page's stream or kept apart, the stamped page looks and reads the same,
+// whether the page's drawing leaves its state changed (then enclosed in q/Q) or not.
 TEST(Carimbos, ConteudoJuntoDesenhaComoStreamsSeparados) {
-  const std::string desenho =
-      "0 0 1 rg 1 0 0 1 40 40 cm 50 60 400 500 re f BT /F1 14 Tf 60 650 Td (pagina) Tj ET";
-  const auto carimbada = [&](bool partilhado, const std::string& nome) {
-    auto doc = documento(
-        {kA4 + kFonteF1 + " /Contents 5 0 R", kA4 + (partilhado ? " /Contents 5 0 R" : "")},
-        {stream_simples(desenho), "<< >>", "<< >>", "<< >>", kHelvetica});
-    std::atomic<bool> cancelado{false};
-    Carimbo c = carimbo("Doc. 3 - fl. 12 (cópia)", "x", kDejaVu);
-    c.alinhamento = "direita";
-    testing::internal::CaptureStdout();
-    auto r = aplicar_carimbos(*doc.qpdf, {externa(1, c)}, ids({3, 4}), cancelado);
-    testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(r.ok()) << r.erro();
-    EXPECT_EQ(doc.qpdf->getObjectByID(3, 0).getKey("/Contents").isArray(), partilhado);
-    const auto caminho = teste::gravar_temporario(*pdf::gravar_pdf_em_bytes(*doc.qpdf), nome);
-    EXPECT_EQ(teste::problemas_qpdf(caminho), "");
-    return teste::executar("pdftoppm -f 1 -l 1 -r 110 '" + caminho + "'").texto +
-           teste::executar("pdftotext -f 1 -l 1 -layout '" + caminho + "' -").texto;
-  };
-  const auto junto = carimbada(false, "junto.pdf");
-  const auto separado = carimbada(true, "separado.pdf");
-  EXPECT_GT(junto.size(), 100000u);
-  EXPECT_TRUE(junto == separado);
+  for (const std::string desenho :
+       {"0 0 1 rg 1 0 0 1 40 40 cm 50 60 400 500 re f BT /F1 14 Tf 60 650 Td (pagina) Tj ET",
+        "q 0 0 1 rg 50 60 400 500 re f Q BT /F1 14 Tf 60 650 Td (pagina) Tj ET"}) {
+    const auto carimbada = [&](bool partilhado, const std::string& nome) {
+      auto doc = documento(
+          {kA4 + kFonteF1 + " /Contents 5 0 R", kA4 + (partilhado ? " /Contents 5 0 R" : "")},
+          {stream_simples(desenho), "<< >>", "<< >>", "<< >>", kHelvetica});
+      std::atomic<bool> cancelado{false};
+      Carimbo c = carimbo("Doc. 3 - fl. 12 (cópia)", "x", kDejaVu);
+      c.alinhamento = "direita";
+      testing::internal::CaptureStdout();
+      auto r = aplicar_carimbos(*doc.qpdf, {externa(1, c)}, ids({3, 4}), cancelado);
+      testing::internal::GetCapturedStdout();
+      EXPECT_TRUE(r.ok()) << r.erro();
+      auto conteudo = doc.qpdf->getObjectByID(3, 0).getKey("/Contents");
+      EXPECT_EQ(conteudo.isArray(), partilhado);
+      if (!partilhado) {
+        EXPECT_EQ(dados_stream(conteudo).substr(0, 2) == "q\n", desenho[0] != 'q') << desenho;
+      }
+      const auto caminho = teste::gravar_temporario(*pdf::gravar_pdf_em_bytes(*doc.qpdf), nome);
+      EXPECT_EQ(teste::problemas_qpdf(caminho), "");
+      return teste::executar("pdftoppm -f 1 -l 1 -r 110 '" + caminho + "'").texto +
+             teste::executar("pdftotext -f 1 -l 1 -layout '" + caminho + "' -").texto;
+    };
+    const auto junto = carimbada(false, "junto.pdf");
+    const auto separado = carimbada(true, "separado.pdf");
+    EXPECT_GT(junto.size(), 100000u);
+    EXPECT_TRUE(junto == separado) << desenho;
+  }
 }
 
 TEST(Carimbos, Erros) {
