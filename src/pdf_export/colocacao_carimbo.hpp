@@ -45,8 +45,9 @@ struct Matriz {
 Matriz matriz_exibicao(const CaixaVisivel& caixa);
 
 // The stamp font's name in the page's Font resources: short, since every stamped page's
-// content spells it; the longer one where the page's own fonts already use the short one.
-inline constexpr char RECURSO_FONTE_CARIMBO[] = "/FC";
+// content spells it, and the start of the names most pages give their own fonts (/F1, /F2),
+// which deflate then finds again; the longer one where the page's own fonts use the short.
+inline constexpr char RECURSO_FONTE_CARIMBO[] = "/F";
 inline constexpr char RECURSO_FONTE_CARIMBO_LONGO[] = "/FCarimbo";
 
 // The content stream that draws the white box and the text in the font named `recurso_fonte`

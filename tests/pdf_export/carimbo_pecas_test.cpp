@@ -33,7 +33,7 @@ Carimbo pedido(std::string texto, double x, double y, std::string alinhamento,
 std::string linha_matriz(const CaixaVisivel& c) {
   auto col = colocar_carimbo(c, pedido("x", 20, 20, "left"), FONTE_CARIMBO_HELVETICA);
   EXPECT_TRUE(col.ok());
-  const auto s = conteudo_carimbo(c, *col, pedido("x", 20, 20, "left"), "/FC");
+  const auto s = conteudo_carimbo(c, *col, pedido("x", 20, 20, "left"), "/F");
   const auto fim = s.find(" cm ");
   return fim == std::string::npos ? "" : s.substr(2, fim + 3 - 2);
 }
@@ -162,12 +162,12 @@ TEST(ColocacaoCarimbo, ConteudoCompleto) {
   // black in DeviceGray. Drawn last, the stamp
   // needs q/Q only to undo its matrix.
   const std::string desenho =
-      "1 g 51 79.3 54.8 23.5 re f 0 g BT /FC 12 Tf 56.69 85.04 Td (Doc \\(1\\)) Tj ET";
-  EXPECT_EQ(conteudo_carimbo(c, *col, p, "/FC"), desenho + "\n");
+      "1 g 51 79.3 54.8 23.5 re f 0 g BT /F 12 Tf 56.69 85.04 Td (Doc \\(1\\)) Tj ET";
+  EXPECT_EQ(conteudo_carimbo(c, *col, p, "/F"), desenho + "\n");
   const auto deitada = caixa(0, 0, 595.2755905511812, 841.8897637795276, 90);
   auto col_deitada = colocar_carimbo(deitada, p, FONTE_CARIMBO_HELVETICA);
   ASSERT_TRUE(col_deitada.ok());
-  EXPECT_EQ(conteudo_carimbo(deitada, *col_deitada, p, "/FC"),
+  EXPECT_EQ(conteudo_carimbo(deitada, *col_deitada, p, "/F"),
             "q 0 1 -1 0 595.28 0 cm " + desenho + " Q\n");
 }
 
@@ -192,7 +192,7 @@ TEST(ColocacaoCarimbo, TextoVazioDesenhaSoACaixaBranca) {
   const auto p = pedido("", 20, 30, "left");
   auto col = colocar_carimbo(c, p, FONTE_CARIMBO_HELVETICA);
   ASSERT_TRUE(col.ok());
-  const auto s = conteudo_carimbo(c, *col, p, "/FC");
+  const auto s = conteudo_carimbo(c, *col, p, "/F");
   EXPECT_NE(s.find(" 11.4 21.5 re f "), std::string::npos) << s;
   EXPECT_NE(s.find(" () Tj "), std::string::npos) << s;
 }
@@ -213,7 +213,7 @@ TEST(ColocacaoCarimbo, CaixaBrancaArredondadaParaFora) {
   for (const auto& c : casos) {
     auto col = colocar_carimbo(c.caixa, c.pedido, FONTE_CARIMBO_HELVETICA);
     ASSERT_TRUE(col.ok()) << c.pedido.texto;
-    const auto s = conteudo_carimbo(c.caixa, *col, c.pedido, "/FC");
+    const auto s = conteudo_carimbo(c.caixa, *col, c.pedido, "/F");
     const auto inicio = s.find("1 g ");
     ASSERT_NE(inicio, std::string::npos) << s;
     double x = 0, y = 0, w = 0, h = 0;

@@ -116,12 +116,12 @@ TEST(Carimbos, HelveticaComAvisoUmaVezPorNome) {
                 "incorporação."}));
   EXPECT_EQ(rasto.substr(0, rasto.find('\n')),
             "Aplicando carimbo p. 1 texto 'Doc. 1' pos (56.69291338582678, 85.03937007874016)");
-  auto fonte = doc.qpdf->getObjectByID(3, 0).getKey("/Resources").getKey("/Font").getKey("/FC");
+  auto fonte = doc.qpdf->getObjectByID(3, 0).getKey("/Resources").getKey("/Font").getKey("/F");
   EXPECT_EQ(fonte.getKey("/BaseFont").getName(), "/Helvetica");
   EXPECT_EQ(fonte.getKey("/Encoding").getName(), "/WinAnsiEncoding");
   EXPECT_TRUE(fonte.isIndirect());
   EXPECT_EQ(
-      doc.qpdf->getObjectByID(5, 0).getKey("/Resources").getKey("/Font").getKey("/FC").getObjGen(),
+      doc.qpdf->getObjectByID(5, 0).getKey("/Resources").getKey("/Font").getKey("/F").getObjGen(),
       fonte.getObjGen());
   const auto texto = texto_extraido(*doc.qpdf);
   for (const char* t : {"Doc. 1", "Doc. 2", "Doc. 3"})
@@ -138,7 +138,7 @@ TEST(Carimbos, FonteTrueTypeIncorporadaComAcentos) {
   testing::internal::GetCapturedStdout();
   ASSERT_TRUE(r.ok()) << r.erro();
   EXPECT_TRUE(r->empty());
-  auto fonte = doc.qpdf->getObjectByID(3, 0).getKey("/Resources").getKey("/Font").getKey("/FC");
+  auto fonte = doc.qpdf->getObjectByID(3, 0).getKey("/Resources").getKey("/Font").getKey("/F");
   EXPECT_EQ(fonte.getKey("/Subtype").getName(), "/TrueType");
   // A subset, named with its tag as PDF asks of subsets.
   EXPECT_THAT(fonte.getKey("/BaseFont").getName(), testing::MatchesRegex("/[A-Z]{6}\\+DejaVuSans"));
@@ -169,7 +169,7 @@ TEST(Carimbos, SubconjuntoDaFonteDesenhaComoAFonteInteira) {
   auto descritor = doc.qpdf->getObjectByID(3, 0)
                        .getKey("/Resources")
                        .getKey("/Font")
-                       .getKey("/FC")
+                       .getKey("/F")
                        .getKey("/FontDescriptor");
   auto programa = descritor.getKey("/FontFile2");
   const auto inteira = teste::ler_ficheiro(kDejaVu);
@@ -198,7 +198,7 @@ TEST(Carimbos, UmFicheiroDeFonteIncorporadoUmaVezComUmDescritor) {
   testing::internal::GetCapturedStdout();
   ASSERT_TRUE(r.ok()) << r.erro();
   auto fonte = [&](int pagina) {
-    return doc.qpdf->getObjectByID(pagina, 0).getKey("/Resources").getKey("/Font").getKey("/FC");
+    return doc.qpdf->getObjectByID(pagina, 0).getKey("/Resources").getKey("/Font").getKey("/F");
   };
   auto descritor = [&](int pagina) { return fonte(pagina).getKey("/FontDescriptor"); };
   // One font dictionary too, named by both pages rather than written into each.
@@ -228,7 +228,7 @@ TEST(Carimbos, FonteProcuradaPeloNomeQuandoOFicheiroFalha) {
                               cancelado);
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(r.ok()) << r.erro();
-    auto fonte = doc.qpdf->getObjectByID(3, 0).getKey("/Resources").getKey("/Font").getKey("/FC");
+    auto fonte = doc.qpdf->getObjectByID(3, 0).getKey("/Resources").getKey("/Font").getKey("/F");
     EXPECT_THAT(fonte.getKey("/BaseFont").getName(),
                 testing::EndsWith(std::string("+") + (c.base_font + 1)))
         << c.ficheiro;
@@ -242,7 +242,7 @@ TEST(Carimbos, NomeDaFonteDoCarimboNaoColideComAsDaPagina) {
     std::string propria;  // the page's own font
     const char* recurso;
   };
-  for (const auto& c : {Caso{"/F1", "/FC"}, Caso{"/FC", "/FCarimbo"}}) {
+  for (const auto& c : {Caso{"/F1", "/F"}, Caso{"/F", "/FCarimbo"}}) {
     auto doc = documento({kA4 + " /Resources << /Font << " + c.propria + " 4 0 R >> >>"},
                          {"<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"});
     std::atomic<bool> cancelado{false};
@@ -276,19 +276,19 @@ TEST(Carimbos, RecursosPartilhadosSaoCopiadosEConteudosEnvolvidos) {
   testing::internal::GetCapturedStdout();
   ASSERT_TRUE(r.ok()) << r.erro();
   // The shared Resources object keeps its one font; the stamped page has its own copy.
-  EXPECT_FALSE(q.getObjectByID(6, 0).getKey("/Font").hasKey("/FC"));
+  EXPECT_FALSE(q.getObjectByID(6, 0).getKey("/Font").hasKey("/F"));
   EXPECT_EQ(q.getObjectByID(4, 0).getKey("/Resources").getObjGen(), QPDFObjGen(6, 0));
   auto recursos = q.getObjectByID(3, 0).getKey("/Resources");
   EXPECT_FALSE(recursos.isIndirect());
   EXPECT_TRUE(recursos.getKey("/Font").hasKey("/F1"));
-  EXPECT_TRUE(recursos.getKey("/Font").hasKey("/FC"));
+  EXPECT_TRUE(recursos.getKey("/Font").hasKey("/F"));
 
   const auto dados = dados_stream;
   // No Contents: one stream, the stamp.
   auto c1 = q.getObjectByID(3, 0).getKey("/Contents");
   ASSERT_TRUE(c1.isStream());
   EXPECT_EQ(dados(c1).substr(0, 4), "1 g ");
-  EXPECT_NE(dados(c1).find("/FC 12 Tf"), std::string::npos);
+  EXPECT_NE(dados(c1).find("/F 12 Tf"), std::string::npos);
   // An array whose stream 7 another page also draws: its elements between q and Q.
   auto c3 = q.getObjectByID(5, 0).getKey("/Contents");
   ASSERT_EQ(c3.getArrayNItems(), 5);
