@@ -184,7 +184,8 @@ Resultado<Objeto> copia_ou_novo(QPDF& documento, Objeto dono, const char* chave)
   return resolver_dicionario(documento, dono.getKey(chave));
 }
 
-Resultado<void> desenhar_carimbo(QPDF& documento, QPDFObjGen id, const std::string& conteudo,
+Resultado<void> desenhar_carimbo(QPDF& documento, QPDFObjGen id, const CaixaVisivel& caixa,
+                                 const ColocacaoCarimbo& colocacao, const Carimbo& pedido,
                                  const FonteCarimbo& fonte, FontesDaExportacao& cache) {
   auto pagina = documento.getObjectByObjGen(id);
   if (!pagina.isDictionary()) return falha(pdf::erro_tipo("dictionary", pagina));
@@ -194,7 +195,10 @@ Resultado<void> desenhar_carimbo(QPDF& documento, QPDFObjGen id, const std::stri
   if (!fontes) return fontes.erro_como_valor();
   auto dict_fonte = dicionario_fonte(documento, fonte, cache);
   if (!dict_fonte) return dict_fonte.erro_como_valor();
-  fontes->replaceKey("/FCarimbo", *dict_fonte);
+  const char* recurso =
+      fontes->hasKey(RECURSO_FONTE_CARIMBO) ? RECURSO_FONTE_CARIMBO_LONGO : RECURSO_FONTE_CARIMBO;
+  fontes->replaceKey(recurso, *dict_fonte);
+  const auto conteudo = conteudo_carimbo(caixa, colocacao, pedido, recurso);
   recursos->replaceKey("/Font", *fontes);
   pagina.replaceKey("/Resources", *recursos);
 
@@ -281,8 +285,7 @@ Resultado<std::vector<std::string>> aplicar_carimbos(QPDF& documento,
       return falha("Carimbo da página " + std::to_string(externo.n) + ": " + colocacao.erro());
     }
     escrever_rasto(externo.n, c.texto, mapear_ponto_exibido(*caixa, colocacao->px, colocacao->py));
-    auto r =
-        desenhar_carimbo(documento, id, conteudo_carimbo(*caixa, *colocacao, c), *fonte, fontes);
+    auto r = desenhar_carimbo(documento, id, *caixa, *colocacao, c, *fonte, fontes);
     if (!r) return r.erro_como_valor();
   }
   return avisos;

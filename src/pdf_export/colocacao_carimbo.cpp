@@ -13,12 +13,23 @@ namespace {
 constexpr char kNaoCabe[] =
     "O carimbo não cabe na caixa visível com a margem de segurança de 10 mm";
 
-// Numbers of the stamp's drawing to a ten-thousandth of a point (35 nanometres, far below
-// any device's dot): written in full they ran to 17 digits that compress poorly, and made
-// up half of what every stamp added to the file.
+// Numbers of the stamp's drawing to a hundredth of a point (3.5 micrometres, below any
+// device's dot): written in full they ran to 17 digits that compress poorly, and made up
+// half of what every stamp added to the file.
 std::string decimal(double valor) {
   if (!(std::abs(valor) < 1e11)) return formatar_decimal(valor);
-  return formatar_decimal(std::round(valor * 1e4) / 1e4 + 0.0);  // + 0.0: no negative zero
+  return formatar_decimal(std::round(valor * 1e2) / 1e2 + 0.0);  // + 0.0: no negative zero
+}
+
+// The white box's edges to a tenth of a point, each moved outwards: the box keeps at least
+// its 2 mm around the text, in fewer digits.
+std::string caixa_branca(double x, double y, double largura, double altura) {
+  const double x0 = std::floor(x * 10);
+  const double y0 = std::floor(y * 10);
+  const double x1 = std::ceil((x + largura) * 10);
+  const double y1 = std::ceil((y + altura) * 10);
+  return decimal(x0 / 10) + " " + decimal(y0 / 10) + " " + decimal((x1 - x0) / 10) + " " +
+         decimal((y1 - y0) / 10);
 }
 
 }  // namespace
@@ -111,23 +122,30 @@ Matriz matriz_exibicao(const CaixaVisivel& c) {
 }
 
 std::string conteudo_carimbo(const CaixaVisivel& caixa, const ColocacaoCarimbo& colocacao,
-                             const Carimbo& pedido) {
-  std::string conteudo = "q\n";
-  if (caixa.rotacao != 0 || caixa.x1 != 0 || caixa.y1 != 0) {
+                             const Carimbo& pedido, std::string_view recurso_fonte) {
+  // One line, operators apart by spaces as most pages' own drawing has them, and white and
+  // black in DeviceGray: the fewest bytes after the page's drawing for deflate to store, and
+  // a colour space that suits any output intent.
+  // The stamp is drawn last, after the page's drawing closed in q/Q (or alone): without a
+  // matrix it leaves the state as it found it (fill black in DeviceGray, the initial colour)
+  // but for the text font, which any later text sets anew; so only a matrix needs q/Q.
+  const bool matriz = caixa.rotacao != 0 || caixa.x1 != 0 || caixa.y1 != 0;
+  std::string conteudo;
+  if (matriz) {
     const auto m = matriz_exibicao(caixa);
-    conteudo += decimal(m.a) + " " + decimal(m.b) + " " + decimal(m.c) + " " + decimal(m.d) + " " +
-                decimal(m.e) + " " + decimal(m.f) + " cm\n";
+    conteudo = "q " + decimal(m.a) + " " + decimal(m.b) + " " + decimal(m.c) + " " + decimal(m.d) +
+               " " + decimal(m.e) + " " + decimal(m.f) + " cm ";
   }
-  // The white box behind the text, FOLGA_CARIMBO_PT wider on every side.
-  conteudo += "1 1 1 rg\n";
-  conteudo += decimal(colocacao.px - FOLGA_CARIMBO_PT) + " " +
-              decimal(colocacao.py - FOLGA_CARIMBO_PT) + " " +
-              decimal(colocacao.largura_pt + FOLGA_CARIMBO_DUPLA_PT) + " " +
-              decimal(pedido.tamanhoPt + FOLGA_CARIMBO_DUPLA_PT) + " re f\n";
-  conteudo += "0 0 0 rg\nBT\n/FCarimbo " + decimal(pedido.tamanhoPt) + " Tf\n";
-  conteudo += decimal(colocacao.px) + " " + decimal(colocacao.py) + " Td\n(";
+  conteudo += "1 g ";
+  conteudo += caixa_branca(colocacao.px - FOLGA_CARIMBO_PT, colocacao.py - FOLGA_CARIMBO_PT,
+                           colocacao.largura_pt + FOLGA_CARIMBO_DUPLA_PT,
+                           pedido.tamanhoPt + FOLGA_CARIMBO_DUPLA_PT) +
+              " re f 0 g BT ";
+  conteudo += recurso_fonte;
+  conteudo += " " + decimal(pedido.tamanhoPt) + " Tf ";
+  conteudo += decimal(colocacao.px) + " " + decimal(colocacao.py) + " Td (";
   for (unsigned char byte : texto_windows_1252(pedido.texto)) conteudo += escapar_texto_pdf(byte);
-  conteudo += ") Tj\nET\nQ\n";
+  conteudo += matriz ? ") Tj ET Q\n" : ") Tj ET\n";
   return conteudo;
 }
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "comum/resultado.hpp"
 #include "pdf_export/caixa_visivel.hpp"
@@ -43,8 +44,15 @@ struct Matriz {
 };
 Matriz matriz_exibicao(const CaixaVisivel& caixa);
 
-// The content stream that draws the white box and the text in /FCarimbo.
+// The stamp font's name in the page's Font resources: short, since every stamped page's
+// content spells it, and the start of the names most pages give their own fonts (/F1, /F2),
+// which deflate then finds again; the longer one where the page's own fonts use the short.
+inline constexpr char RECURSO_FONTE_CARIMBO[] = "/F";
+inline constexpr char RECURSO_FONTE_CARIMBO_LONGO[] = "/FCarimbo";
+
+// The content stream that draws the white box and the text in the font named `recurso_fonte`
+// (with its "/").
 std::string conteudo_carimbo(const CaixaVisivel& caixa, const ColocacaoCarimbo& colocacao,
-                             const Carimbo& pedido);
+                             const Carimbo& pedido, std::string_view recurso_fonte);
 
 }  // namespace zavel::pdf_export

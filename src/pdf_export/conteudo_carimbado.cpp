@@ -9,6 +9,7 @@
 
 #include "comum/sha256.hpp"
 #include "pdf/base/objetos_novos.hpp"
+#include "pdf_export/estado_conteudo.hpp"
 
 namespace zavel::pdf_export {
 namespace {
@@ -97,21 +98,18 @@ bool juntar_carimbo_ao_conteudo(QPDF& documento, Objeto pagina,
                                 const std::vector<Objeto>& conteudos, std::string_view carimbo,
                                 const UsosConteudo& usos) {
   std::string dados;
-  if (!conteudos.empty()) {
-    dados = "q\n";
-    for (auto c : conteudos) {
-      if (!c.isIndirect() || !c.isStream()) return false;
-      const auto u = usos.find(c.getObjGen());
-      if (u == usos.end() || u->second != 1) return false;
-      auto d = descodificado(c);
-      if (!d) return false;
-      // Streams of one page join at token boundaries; the line feed keeps the last token
-      // of one apart from the first of the next.
-      dados += *d;
-      dados += '\n';
-    }
-    dados += "Q\n";
+  for (auto c : conteudos) {
+    if (!c.isIndirect() || !c.isStream()) return false;
+    const auto u = usos.find(c.getObjGen());
+    if (u == usos.end() || u->second != 1) return false;
+    auto d = descodificado(c);
+    if (!d) return false;
+    // Streams of one page join at token boundaries; a line feed keeps the last token of
+    // one apart from the first of the next, where no white space does already.
+    dados += *d;
+    if (!dados.empty() && dados.back() != '\n' && dados.back() != '\r') dados += '\n';
   }
+  if (!deixa_estado_inicial(dados)) dados = "q\n" + dados + "Q\n";
   dados += carimbo;
   if (conteudos.empty()) {
     auto novo = pdf::adicionar_stream(documento, Objeto::newDictionary(), std::move(dados));

@@ -21,8 +21,9 @@ using UsosConteudo = std::unordered_map<QPDFObjGen, int, HashObjGen>;
 // Counts the streams named by the Contents of the pages in `paginas` (each page once).
 UsosConteudo contar_usos_conteudo(QPDF& documento, const PaginasSaida& paginas);
 
-// Sets the page's Contents to one stream: "q", the page's drawing (`conteudos`, decoded and
-// joined in order), "Q", then `carimbo`; the same drawing as the array [q, drawing, Q, stamp].
+// Sets the page's Contents to one stream: the page's drawing (`conteudos`, decoded and joined
+// in order) enclosed in "q" and "Q" unless it leaves the initial state as it was, then
+// `carimbo`; the same drawing as the array [q, drawing, Q, stamp].
 // The first of `conteudos` takes the joined data, deflated by the compression rule.
 // Answers false, with nothing changed, when a stream of `conteudos` is named elsewhere in
 // the pages (or has a twin there) or cannot be decoded without loss: the caller then keeps the

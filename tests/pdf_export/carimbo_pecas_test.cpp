@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "apoio/pdf_fixtures.hpp"
 #include "comum/numeros.hpp"
 #include "pdf/base/documento_pdf.hpp"
 #include "pdf_export/caixa_visivel.hpp"
 #include "pdf_export/colocacao_carimbo.hpp"
+#include "pdf_export/estado_conteudo.hpp"
 #include "pdf_export/texto_carimbo.hpp"
 
 namespace zavel::pdf_export {
@@ -31,9 +33,9 @@ Carimbo pedido(std::string texto, double x, double y, std::string alinhamento,
 std::string linha_matriz(const CaixaVisivel& c) {
   auto col = colocar_carimbo(c, pedido("x", 20, 20, "left"), FONTE_CARIMBO_HELVETICA);
   EXPECT_TRUE(col.ok());
-  const auto s = conteudo_carimbo(c, *col, pedido("x", 20, 20, "left"));
-  const auto fim = s.find(" cm\n");
-  return fim == std::string::npos ? "" : s.substr(2, fim + 4 - 2);
+  const auto s = conteudo_carimbo(c, *col, pedido("x", 20, 20, "left"), "/F");
+  const auto fim = s.find(" cm ");
+  return fim == std::string::npos ? "" : s.substr(2, fim + 3 - 2);
 }
 
 TEST(CaixaVisivel, RotacaoECaixaDaPagina) {
@@ -138,12 +140,12 @@ TEST(TextoCarimbo, CodificacaoEEscape) {
 
 TEST(ColocacaoCarimbo, LinhaDaMatrizPorRotacaoEOrigem) {
   EXPECT_EQ(linha_matriz(caixa(0, 0, 595, 842, 0)), "");
-  EXPECT_EQ(linha_matriz(caixa(0, 0, 595, 842, 90)), "0 1 -1 0 595 0 cm\n");
-  EXPECT_EQ(linha_matriz(caixa(0, 0, 595, 842, 45)), "1 0 0 1 0 0 cm\n");
-  EXPECT_EQ(linha_matriz(caixa(10, 10, 585, 832, 0)), "1 0 0 1 10 10 cm\n");
-  EXPECT_EQ(linha_matriz(caixa(10, 10, 585, 832, 180)), "-1 0 0 -1 585 832 cm\n");
-  EXPECT_EQ(linha_matriz(caixa(10, 10, 585, 832, 90)), "0 1 -1 0 585 10 cm\n");
-  EXPECT_EQ(linha_matriz(caixa(10, 10, 585, 832, 270)), "0 -1 1 0 10 832 cm\n");
+  EXPECT_EQ(linha_matriz(caixa(0, 0, 595, 842, 90)), "0 1 -1 0 595 0 cm");
+  EXPECT_EQ(linha_matriz(caixa(0, 0, 595, 842, 45)), "1 0 0 1 0 0 cm");
+  EXPECT_EQ(linha_matriz(caixa(10, 10, 585, 832, 0)), "1 0 0 1 10 10 cm");
+  EXPECT_EQ(linha_matriz(caixa(10, 10, 585, 832, 180)), "-1 0 0 -1 585 832 cm");
+  EXPECT_EQ(linha_matriz(caixa(10, 10, 585, 832, 90)), "0 1 -1 0 585 10 cm");
+  EXPECT_EQ(linha_matriz(caixa(10, 10, 585, 832, 270)), "0 -1 1 0 10 832 cm");
 }
 
 TEST(ColocacaoCarimbo, ConteudoCompleto) {
@@ -156,24 +158,31 @@ TEST(ColocacaoCarimbo, ConteudoCompleto) {
   EXPECT_DOUBLE_EQ(largura, 3614 * 12 / 1000.0);
   EXPECT_DOUBLE_EQ(col->px, 20 * PT_POR_MM);
   EXPECT_DOUBLE_EQ(col->py, 30 * PT_POR_MM);
-  // Numbers to a ten-thousandth of a point.
-  EXPECT_EQ(conteudo_carimbo(c, *col, p),
-            "q\n1 1 1 rg\n51.0236 79.3701 54.7066 23.3386 re f\n0 0 0 rg\nBT\n/FCarimbo 12 "
-            "Tf\n56.6929 85.0394 Td\n(Doc \\(1\\)) Tj\nET\nQ\n");
+  // Numbers to a hundredth of a point, the box's edges to a tenth moved outwards; white and
+  // black in DeviceGray. Drawn last, the stamp
+  // needs q/Q only to undo its matrix.
+  const std::string desenho =
+      "1 g 51 79.3 54.8 23.5 re f 0 g BT /F 12 Tf 56.69 85.04 Td (Doc \\(1\\)) Tj ET";
+  EXPECT_EQ(conteudo_carimbo(c, *col, p, "/F"), desenho + "\n");
+  const auto deitada = caixa(0, 0, 595.2755905511812, 841.8897637795276, 90);
+  auto col_deitada = colocar_carimbo(deitada, p, FONTE_CARIMBO_HELVETICA);
+  ASSERT_TRUE(col_deitada.ok());
+  EXPECT_EQ(conteudo_carimbo(deitada, *col_deitada, p, "/F"),
+            "q 0 1 -1 0 595.28 0 cm " + desenho + " Q\n");
 }
 
-TEST(ColocacaoCarimbo, NumerosDoDesenhoADezMilesimosDePonto) {
+TEST(ColocacaoCarimbo, NumerosDoDesenhoACentesimosDePonto) {
   struct Caso {
     CaixaVisivel caixa;
     const char* matriz;
   };
   const Caso casos[] = {
-      {caixa(0.123456, 5.5, 595, 842, 0), "1 0 0 1 0.1235 5.5 cm\n"},
+      {caixa(0.123456, 5.5, 595, 842, 0), "1 0 0 1 0.12 5.5 cm"},
       // No negative zero where rounding reaches 0.
-      {caixa(-0.00001, 10, 595, 842, 0), "1 0 0 1 0 10 cm\n"},
-      {caixa(-72.00004, -10.25, 595, 842, 0), "1 0 0 1 -72 -10.25 cm\n"},
-      {caixa(0, 0, 595.2755905511812, 841.8897637795276, 180), "-1 0 0 -1 595.2756 841.8898 cm\n"},
-      {caixa(1e12, 0, 1e12 + 600, 842, 0), "1 0 0 1 1000000000000 0 cm\n"},
+      {caixa(-0.00001, 10, 595, 842, 0), "1 0 0 1 0 10 cm"},
+      {caixa(-72.00004, -10.25, 595, 842, 0), "1 0 0 1 -72 -10.25 cm"},
+      {caixa(0, 0, 595.2755905511812, 841.8897637795276, 180), "-1 0 0 -1 595.28 841.89 cm"},
+      {caixa(1e12, 0, 1e12 + 600, 842, 0), "1 0 0 1 1000000000000 0 cm"},
   };
   for (const auto& c : casos) EXPECT_EQ(linha_matriz(c.caixa), c.matriz);
 }
@@ -183,9 +192,42 @@ TEST(ColocacaoCarimbo, TextoVazioDesenhaSoACaixaBranca) {
   const auto p = pedido("", 20, 30, "left");
   auto col = colocar_carimbo(c, p, FONTE_CARIMBO_HELVETICA);
   ASSERT_TRUE(col.ok());
-  const auto s = conteudo_carimbo(c, *col, p);
-  EXPECT_NE(s.find(" 11.3386 21.3386 re f\n"), std::string::npos) << s;
-  EXPECT_NE(s.find("\n() Tj\n"), std::string::npos) << s;
+  const auto s = conteudo_carimbo(c, *col, p, "/F");
+  EXPECT_NE(s.find(" 11.4 21.5 re f "), std::string::npos) << s;
+  EXPECT_NE(s.find(" () Tj "), std::string::npos) << s;
+}
+
+// Rounded to a tenth of a point, the white box still reaches 2 mm beyond the text on every
+// side, and no more than a tenth of a point further.
+TEST(ColocacaoCarimbo, CaixaBrancaArredondadaParaFora) {
+  struct Caso {
+    CaixaVisivel caixa;
+    Carimbo pedido;
+  };
+  const Caso casos[] = {
+      {caixa(0, 0, 595, 842, 0), pedido("Doc. 1 - fl. 1", 10, 10, "direita")},
+      {caixa(0, 0, 595.2755905511812, 841.8897637795276, 0), pedido("x", 33.33, 47.77, "left")},
+      {caixa(0, 0, 612, 792, 90), pedido("Página 12", 50, 20, "centro", std::nullopt, 9.5)},
+      {caixa(0, 0, 595, 842, 0), pedido("WWW", 10.01, 10.07, "left", std::nullopt, 7.3)},
+  };
+  for (const auto& c : casos) {
+    auto col = colocar_carimbo(c.caixa, c.pedido, FONTE_CARIMBO_HELVETICA);
+    ASSERT_TRUE(col.ok()) << c.pedido.texto;
+    const auto s = conteudo_carimbo(c.caixa, *col, c.pedido, "/F");
+    const auto inicio = s.find("1 g ");
+    ASSERT_NE(inicio, std::string::npos) << s;
+    double x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(s.c_str() + inicio, "1 g %lf %lf %lf %lf re f", &x, &y, &w, &h), 4) << s;
+    const double esquerda = col->px - FOLGA_CARIMBO_PT;
+    const double baixo = col->py - FOLGA_CARIMBO_PT;
+    const double direita = col->px + col->largura_pt + FOLGA_CARIMBO_PT;
+    const double cima = col->py + c.pedido.tamanhoPt + FOLGA_CARIMBO_PT;
+    // How far each edge lies beyond its exact place.
+    for (double alem : {esquerda - x, baixo - y, x + w - direita, y + h - cima}) {
+      EXPECT_GE(alem, -1e-9) << s;
+      EXPECT_LT(alem, 0.1 + 1e-9) << s;
+    }
+  }
 }
 
 TEST(ColocacaoCarimbo, AjusteNoLimiteDaMargem) {
@@ -260,6 +302,41 @@ TEST(ColocacaoCarimbo, PosicoesPorAlinhamentoEAncora) {
   EXPECT_NEAR(em_mm(pedido("Texto", 25, 60, "right", "RODAPE")).second, 60 + D, 1e-9);
   EXPECT_NEAR(em_mm(pedido("Texto", 25, 60, "right", "margem")).second, Hmm - 60 - A, 1e-9);
   EXPECT_NEAR(em_mm(pedido("Texto", 25, 60, "right")).first + w, Wmm - 25, 1e-9);
+}
+
+// A stamp drawn after the page needs the page's drawing in q/Q unless the drawing leaves
+// nothing behind that would change how the stamp looks.
+TEST(EstadoConteudo, DesenhoQueDeixaOEstadoInicial) {
+  struct Caso {
+    const char* desenho;
+    bool inicial;
+  };
+  const Caso casos[] = {
+      {"", true},
+      {"BT /F1 12 Tf 72 700 Td (a) Tj ET", true},
+      {"BT /F1 12 Tf (a) Tj T* [(b) 5 (c)] TJ (d) ' ET", true},
+      {"10 10 m 20 20 l S 0 0 50 50 re f /Im1 Do /Sh1 sh", true},
+      {"/P << /MCID 0 >> BDC BT (a) Tj ET EMC", true},
+      {"q 0 0 1 rg 1 0 0 1 40 40 cm 2 w 0 0 50 50 re W n /GS1 gs Q", true},
+      {"q BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI Q", false},
+      // Strings and comments are no operators.
+      {"BT (q cm) Tj ET % 0 0 1 rg\n", true},
+      {"0 0 1 rg 10 10 50 50 re f", false},
+      {"1 0 0 1 40 40 cm", false},
+      {"BT 3 Tr (a) Tj ET", false},
+      {"BT 0 0 1 rg (a) Tj ET", false},
+      {"BT 2 Tc (a) Tj ET", false},
+      {"BT 14 TL (a) Tj ET", false},
+      {"BT 1 2 (a) \" ET", false},
+      {"5 w 0 0 m 9 9 l S", false},
+      {"10 10 50 50 re W n", false},
+      {"/GS1 gs", false},
+      {"q 1 0 0 1 40 40 cm", false},
+      {"Q q", false},
+      {"BT (a) Tj", false},
+      {"(sem fim", false},
+  };
+  for (const auto& c : casos) EXPECT_EQ(deixa_estado_inicial(c.desenho), c.inicial) << c.desenho;
 }
 
 }  // namespace

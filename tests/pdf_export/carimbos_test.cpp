@@ -116,17 +116,13 @@ TEST(Carimbos, HelveticaComAvisoUmaVezPorNome) {
                 "incorporação."}));
   EXPECT_EQ(rasto.substr(0, rasto.find('\n')),
             "Aplicando carimbo p. 1 texto 'Doc. 1' pos (56.69291338582678, 85.03937007874016)");
-  auto fonte =
-      doc.qpdf->getObjectByID(3, 0).getKey("/Resources").getKey("/Font").getKey("/FCarimbo");
+  auto fonte = doc.qpdf->getObjectByID(3, 0).getKey("/Resources").getKey("/Font").getKey("/F");
   EXPECT_EQ(fonte.getKey("/BaseFont").getName(), "/Helvetica");
   EXPECT_EQ(fonte.getKey("/Encoding").getName(), "/WinAnsiEncoding");
   EXPECT_TRUE(fonte.isIndirect());
-  EXPECT_EQ(doc.qpdf->getObjectByID(5, 0)
-                .getKey("/Resources")
-                .getKey("/Font")
-                .getKey("/FCarimbo")
-                .getObjGen(),
-            fonte.getObjGen());
+  EXPECT_EQ(
+      doc.qpdf->getObjectByID(5, 0).getKey("/Resources").getKey("/Font").getKey("/F").getObjGen(),
+      fonte.getObjGen());
   const auto texto = texto_extraido(*doc.qpdf);
   for (const char* t : {"Doc. 1", "Doc. 2", "Doc. 3"})
     EXPECT_NE(texto.find(t), std::string::npos) << texto;
@@ -142,8 +138,7 @@ TEST(Carimbos, FonteTrueTypeIncorporadaComAcentos) {
   testing::internal::GetCapturedStdout();
   ASSERT_TRUE(r.ok()) << r.erro();
   EXPECT_TRUE(r->empty());
-  auto fonte =
-      doc.qpdf->getObjectByID(3, 0).getKey("/Resources").getKey("/Font").getKey("/FCarimbo");
+  auto fonte = doc.qpdf->getObjectByID(3, 0).getKey("/Resources").getKey("/Font").getKey("/F");
   EXPECT_EQ(fonte.getKey("/Subtype").getName(), "/TrueType");
   // A subset, named with its tag as PDF asks of subsets.
   EXPECT_THAT(fonte.getKey("/BaseFont").getName(), testing::MatchesRegex("/[A-Z]{6}\\+DejaVuSans"));
@@ -174,7 +169,7 @@ TEST(Carimbos, SubconjuntoDaFonteDesenhaComoAFonteInteira) {
   auto descritor = doc.qpdf->getObjectByID(3, 0)
                        .getKey("/Resources")
                        .getKey("/Font")
-                       .getKey("/FCarimbo")
+                       .getKey("/F")
                        .getKey("/FontDescriptor");
   auto programa = descritor.getKey("/FontFile2");
   const auto inteira = teste::ler_ficheiro(kDejaVu);
@@ -203,10 +198,7 @@ TEST(Carimbos, UmFicheiroDeFonteIncorporadoUmaVezComUmDescritor) {
   testing::internal::GetCapturedStdout();
   ASSERT_TRUE(r.ok()) << r.erro();
   auto fonte = [&](int pagina) {
-    return doc.qpdf->getObjectByID(pagina, 0)
-        .getKey("/Resources")
-        .getKey("/Font")
-        .getKey("/FCarimbo");
+    return doc.qpdf->getObjectByID(pagina, 0).getKey("/Resources").getKey("/Font").getKey("/F");
   };
   auto descritor = [&](int pagina) { return fonte(pagina).getKey("/FontDescriptor"); };
   // One font dictionary too, named by both pages rather than written into each.
@@ -236,11 +228,36 @@ TEST(Carimbos, FonteProcuradaPeloNomeQuandoOFicheiroFalha) {
                               cancelado);
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(r.ok()) << r.erro();
-    auto fonte =
-        doc.qpdf->getObjectByID(3, 0).getKey("/Resources").getKey("/Font").getKey("/FCarimbo");
+    auto fonte = doc.qpdf->getObjectByID(3, 0).getKey("/Resources").getKey("/Font").getKey("/F");
     EXPECT_THAT(fonte.getKey("/BaseFont").getName(),
                 testing::EndsWith(std::string("+") + (c.base_font + 1)))
         << c.ficheiro;
+  }
+}
+
+// The stamp's font takes a short resource name, or a longer one where the page's own fonts
+// already use the short one: the page's font keeps its name and its text its font.
+TEST(Carimbos, NomeDaFonteDoCarimboNaoColideComAsDaPagina) {
+  struct Caso {
+    std::string propria;  // the page's own font
+    const char* recurso;
+  };
+  for (const auto& c : {Caso{"/F1", "/F"}, Caso{"/F", "/FCarimbo"}}) {
+    auto doc = documento({kA4 + " /Resources << /Font << " + c.propria + " 4 0 R >> >>"},
+                         {"<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"});
+    std::atomic<bool> cancelado{false};
+    testing::internal::CaptureStdout();
+    auto r = aplicar_carimbos(*doc.qpdf, {externa(1, carimbo("Doc. 1"))}, ids({3}), cancelado,
+                              sem_fontes);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(r.ok()) << r.erro();
+    auto pagina = doc.qpdf->getObjectByID(3, 0);
+    auto fontes = pagina.getKey("/Resources").getKey("/Font");
+    EXPECT_EQ(fontes.getKey(c.recurso).getKey("/BaseFont").getName(), "/Helvetica") << c.recurso;
+    EXPECT_EQ(fontes.getKey(c.propria).getObjGen(), QPDFObjGen(4, 0)) << c.recurso;
+    EXPECT_NE(dados_stream(pagina.getKey("/Contents")).find(std::string(c.recurso) + " 12 Tf"),
+              std::string::npos)
+        << c.recurso;
   }
 }
 
@@ -259,19 +276,19 @@ TEST(Carimbos, RecursosPartilhadosSaoCopiadosEConteudosEnvolvidos) {
   testing::internal::GetCapturedStdout();
   ASSERT_TRUE(r.ok()) << r.erro();
   // The shared Resources object keeps its one font; the stamped page has its own copy.
-  EXPECT_FALSE(q.getObjectByID(6, 0).getKey("/Font").hasKey("/FCarimbo"));
+  EXPECT_FALSE(q.getObjectByID(6, 0).getKey("/Font").hasKey("/F"));
   EXPECT_EQ(q.getObjectByID(4, 0).getKey("/Resources").getObjGen(), QPDFObjGen(6, 0));
   auto recursos = q.getObjectByID(3, 0).getKey("/Resources");
   EXPECT_FALSE(recursos.isIndirect());
   EXPECT_TRUE(recursos.getKey("/Font").hasKey("/F1"));
-  EXPECT_TRUE(recursos.getKey("/Font").hasKey("/FCarimbo"));
+  EXPECT_TRUE(recursos.getKey("/Font").hasKey("/F"));
 
   const auto dados = dados_stream;
   // No Contents: one stream, the stamp.
   auto c1 = q.getObjectByID(3, 0).getKey("/Contents");
   ASSERT_TRUE(c1.isStream());
-  EXPECT_EQ(dados(c1).substr(0, 2), "q\n");
-  EXPECT_NE(dados(c1).find("/FCarimbo 12 Tf"), std::string::npos);
+  EXPECT_EQ(dados(c1).substr(0, 4), "1 g ");
+  EXPECT_NE(dados(c1).find("/F 12 Tf"), std::string::npos);
   // An array whose stream 7 another page also draws: its elements between q and Q.
   auto c3 = q.getObjectByID(5, 0).getKey("/Contents");
   ASSERT_EQ(c3.getArrayNItems(), 5);
@@ -302,9 +319,9 @@ std::string stream_simples(const std::string& conteudo, const std::string& chave
 const std::string kFonteF1 = " /Resources << /Font << /F1 9 0 R >> >>";
 const std::string kHelvetica = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
 
-// The stamp goes into the page's own content stream, after the page's drawing enclosed in
-// q/Q, when no other page draws that stream and it decodes without loss; else the streams
-// stay apart, untouched, as [q, drawing, Q, stamp].
+// The stamp goes into the page's own content stream, after the page's drawing, when no other
+// page draws that stream and it decodes without loss; else the streams stay apart,
+// untouched, as [q, drawing, Q, stamp].
 TEST(Carimbos, CarimboNoProprioConteudoDaPaginaQuandoPossivel) {
   struct Caso {
     const char* nome;
@@ -319,6 +336,9 @@ TEST(Carimbos, CarimboNoProprioConteudoDaPaginaQuandoPossivel) {
   const Caso casos[] = {
       {"stream próprio com filtro", "/Contents 5 0 R", "", stream_hex(texto), stream_simples(""),
        true, texto + "\n"},
+      // A drawing that ends its last line gets no second line feed.
+      {"stream que acaba em fim de linha", "/Contents 5 0 R", "", stream_hex(texto + "\n"),
+       stream_simples(""), true, texto + "\n"},
       // Split at a token boundary, the first part ending without white space.
       {"dois streams próprios", "/Contents [5 0 R 6 0 R]", "",
        stream_simples("BT /F1 12 Tf 72 700 Td"), stream_hex("(original) Tj ET"), true,
@@ -351,7 +371,8 @@ TEST(Carimbos, CarimboNoProprioConteudoDaPaginaQuandoPossivel) {
       ASSERT_TRUE(conteudos.isStream()) << c.nome;
       EXPECT_EQ(conteudos.getObjGen(), QPDFObjGen(5, 0)) << c.nome;
       const auto tudo = dados_stream(conteudos);
-      EXPECT_EQ(tudo.substr(0, c.desenho.size() + 4), "q\n" + c.desenho + "Q\n") << c.nome;
+      // A drawing that changes no state is not enclosed in q/Q.
+      EXPECT_EQ(tudo.substr(0, c.desenho.size() + 4), c.desenho + "1 g ") << c.nome;
       EXPECT_NE(tudo.find("(Doc. 7) Tj"), std::string::npos) << c.nome;
       const auto extraido = texto_extraido(q);
       EXPECT_NE(extraido.find("original"), std::string::npos) << c.nome << ": " << extraido;
@@ -373,31 +394,38 @@ TEST(Carimbos, CarimboNoProprioConteudoDaPaginaQuandoPossivel) {
   }
 }
 
-// Joined into the page's stream or kept apart, the stamped page looks and reads the same.
+// Joined into the page's stream or kept apart, the stamped page looks and reads the same,
+// whether the page's drawing leaves its state changed (then enclosed in q/Q) or not.
 TEST(Carimbos, ConteudoJuntoDesenhaComoStreamsSeparados) {
-  const std::string desenho =
-      "0 0 1 rg 1 0 0 1 40 40 cm 50 60 400 500 re f BT /F1 14 Tf 60 650 Td (pagina) Tj ET";
-  const auto carimbada = [&](bool partilhado, const std::string& nome) {
-    auto doc = documento(
-        {kA4 + kFonteF1 + " /Contents 5 0 R", kA4 + (partilhado ? " /Contents 5 0 R" : "")},
-        {stream_simples(desenho), "<< >>", "<< >>", "<< >>", kHelvetica});
-    std::atomic<bool> cancelado{false};
-    Carimbo c = carimbo("Doc. 3 - fl. 12 (cópia)", "x", kDejaVu);
-    c.alinhamento = "direita";
-    testing::internal::CaptureStdout();
-    auto r = aplicar_carimbos(*doc.qpdf, {externa(1, c)}, ids({3, 4}), cancelado);
-    testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(r.ok()) << r.erro();
-    EXPECT_EQ(doc.qpdf->getObjectByID(3, 0).getKey("/Contents").isArray(), partilhado);
-    const auto caminho = teste::gravar_temporario(*pdf::gravar_pdf_em_bytes(*doc.qpdf), nome);
-    EXPECT_EQ(teste::problemas_qpdf(caminho), "");
-    return teste::executar("pdftoppm -f 1 -l 1 -r 110 '" + caminho + "'").texto +
-           teste::executar("pdftotext -f 1 -l 1 -layout '" + caminho + "' -").texto;
-  };
-  const auto junto = carimbada(false, "junto.pdf");
-  const auto separado = carimbada(true, "separado.pdf");
-  EXPECT_GT(junto.size(), 100000u);
-  EXPECT_TRUE(junto == separado);
+  for (const std::string desenho :
+       {"0 0 1 rg 1 0 0 1 40 40 cm 50 60 400 500 re f BT /F1 14 Tf 60 650 Td (pagina) Tj ET",
+        "q 0 0 1 rg 50 60 400 500 re f Q BT /F1 14 Tf 60 650 Td (pagina) Tj ET"}) {
+    const auto carimbada = [&](bool partilhado, const std::string& nome) {
+      auto doc = documento(
+          {kA4 + kFonteF1 + " /Contents 5 0 R", kA4 + (partilhado ? " /Contents 5 0 R" : "")},
+          {stream_simples(desenho), "<< >>", "<< >>", "<< >>", kHelvetica});
+      std::atomic<bool> cancelado{false};
+      Carimbo c = carimbo("Doc. 3 - fl. 12 (cópia)", "x", kDejaVu);
+      c.alinhamento = "direita";
+      testing::internal::CaptureStdout();
+      auto r = aplicar_carimbos(*doc.qpdf, {externa(1, c)}, ids({3, 4}), cancelado);
+      testing::internal::GetCapturedStdout();
+      EXPECT_TRUE(r.ok()) << r.erro();
+      auto conteudo = doc.qpdf->getObjectByID(3, 0).getKey("/Contents");
+      EXPECT_EQ(conteudo.isArray(), partilhado);
+      if (!partilhado) {
+        EXPECT_EQ(dados_stream(conteudo).substr(0, 2) == "q\n", desenho[0] != 'q') << desenho;
+      }
+      const auto caminho = teste::gravar_temporario(*pdf::gravar_pdf_em_bytes(*doc.qpdf), nome);
+      EXPECT_EQ(teste::problemas_qpdf(caminho), "");
+      return teste::executar("pdftoppm -f 1 -l 1 -r 110 '" + caminho + "'").texto +
+             teste::executar("pdftotext -f 1 -l 1 -layout '" + caminho + "' -").texto;
+    };
+    const auto junto = carimbada(false, "junto.pdf");
+    const auto separado = carimbada(true, "separado.pdf");
+    EXPECT_GT(junto.size(), 100000u);
+    EXPECT_TRUE(junto == separado) << desenho;
+  }
 }
 
 TEST(Carimbos, Erros) {
