@@ -190,14 +190,15 @@ void medir_gerado(const char* programa) {
   }
   const double tamanho_q = static_cast<double>(fs::file_size(fusao));
   std::printf("páginas: %d de %d ficheiros\n", 1 + kFicheiros * kPaginasPorFicheiro, kFicheiros);
-  std::printf("qpdf --pages:               %.3f s, memória máxima %6.1f MiB, %.2f MiB\n",
-              fusao_simples.segundos, fusao_simples.memoria_mib, tamanho_q / 1048576.0);
+  std::printf(
+      "qpdf --pages:               %.3f s, memória máxima %6.1f MiB, %.2f MiB (%.0f bytes)\n",
+      fusao_simples.segundos, fusao_simples.memoria_mib, tamanho_q / 1048576.0, tamanho_q);
   const auto linha = [&](const char* nome, const Medida& m, const std::string& caminho) {
     const double tamanho = static_cast<double>(fs::file_size(caminho));
-    std::printf("%-27s %.3f s, memória máxima %6.1f MiB, %.2f MiB\n", nome, m.segundos,
-                m.memoria_mib, tamanho / 1048576.0);
+    std::printf("%-27s %.3f s, memória máxima %6.1f MiB, %.2f MiB (%.0f bytes)\n", nome, m.segundos,
+                m.memoria_mib, tamanho / 1048576.0, tamanho);
     std::printf(
-        "  razões / fusão: tempo %.2f (alvo <= 1.5), memória %.2f (<= 2), tamanho %.2f "
+        "  razões / fusão: tempo %.2f (alvo <= 1.5), memória %.2f (<= 2), tamanho %.3f "
         "(<= 1.2)\n",
         m.segundos / fusao_simples.segundos, m.memoria_mib / fusao_simples.memoria_mib,
         tamanho / tamanho_q);
