@@ -9,10 +9,6 @@ namespace zavel::shell {
 
 namespace {
 
-Monitor monitor_de(const webview::Monitor& m) {
-  return Monitor{{m.posicao.x, m.posicao.y}, {m.tamanho.largura, m.tamanho.altura}};
-}
-
 // Only X11 tells where a window is; elsewhere (Wayland) GTK answers 0, 0 for every window.
 Resultado<void> posicoes_conhecidas() {
   GdkDisplay* ecra = gdk_display_get_default();
@@ -42,35 +38,24 @@ constexpr guint TEMPO_MAXIMO_PINTURA_MS = 1500;
 }  // namespace
 
 Resultado<void> JanelaWebview::definir_posicao(Posicao posicao) {
-  return janela_.definir_posicao(webview::Posicao{posicao.x, posicao.y});
+  return janela_.definir_posicao(posicao);
 }
 
 Resultado<Posicao> JanelaWebview::posicao_exterior() {
   if (auto conhecidas = posicoes_conhecidas(); !conhecidas) return conhecidas.erro_como_valor();
-  auto p = janela_.posicao_exterior();
-  if (!p) return p.erro_como_valor();
-  return Posicao{p->x, p->y};
+  return janela_.posicao_exterior();
 }
 
 Resultado<Tamanho> JanelaWebview::tamanho_exterior() {
-  auto t = janela_.tamanho_exterior();
-  if (!t) return t.erro_como_valor();
-  return Tamanho{t->largura, t->altura};
+  return janela_.tamanho_exterior();
 }
 
 Resultado<std::vector<Monitor>> JanelaWebview::monitores() {
-  auto lista = janela_.monitores();
-  if (!lista) return lista.erro_como_valor();
-  std::vector<Monitor> monitores;
-  for (const auto& m : *lista) monitores.push_back(monitor_de(m));
-  return monitores;
+  return janela_.monitores();
 }
 
 Resultado<std::optional<Monitor>> JanelaWebview::monitor_principal() {
-  auto m = janela_.monitor_principal();
-  if (!m) return m.erro_como_valor();
-  if (!*m) return std::optional<Monitor>{};
-  return std::optional<Monitor>(monitor_de(**m));
+  return janela_.monitor_principal();
 }
 
 void JanelaWebview::depois_de_pintar(std::function<void()> tarefa) {

@@ -10,24 +10,14 @@
 #include <vector>
 
 #include "comum/resultado.hpp"
+#include "platform/webview/geometria.hpp"
 
 namespace zavel::shell {
 
-// Physical pixels.
-struct Posicao {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-};
-
-struct Tamanho {
-  std::uint32_t largura = 0;
-  std::uint32_t altura = 0;
-};
-
-struct Monitor {
-  Posicao posicao;
-  Tamanho tamanho;
-};
+// Physical pixels, in the window framework's own records.
+using webview::Monitor;
+using webview::Posicao;
+using webview::Tamanho;
 
 // Queries wait for their answer; show, focus, maximize, unmaximize and set position are done
 // before they return; close, destroy and script evaluation are only sent.

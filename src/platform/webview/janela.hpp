@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "comum/resultado.hpp"
+#include "platform/webview/geometria.hpp"
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _GtkWindow GtkWindow;
@@ -23,23 +24,6 @@ namespace zavel::webview {
 
 class Aplicacao;
 struct EstadoAplicacao;
-
-struct Posicao {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-};
-
-struct Tamanho {
-  std::uint32_t largura = 0;
-  std::uint32_t altura = 0;
-};
-
-// Positions and sizes of monitors and outer window frames are physical pixels.
-struct Monitor {
-  Posicao posicao;
-  Tamanho tamanho;
-  double escala = 1.0;
-};
 
 class Janela {
  public:
