@@ -130,6 +130,7 @@ bool tratar_carregamento_principal(const webview::Aplicacao& app, const webview:
   if (efeitos.registar_navegacao) {
     registar_navegacao_permitida(*fecho, contexto->flags->navegacao_em_curso);
   }
+  if (efeitos.pagina_atual) registar_pagina_atual(*fecho);
   if (!efeitos.linha_bloqueada.empty()) escrever_linha_erro(efeitos.linha_bloqueada);
   if (efeitos.voltar) {
     (void)janela.executar_nativo([](WebKitWebView* vista, GtkWindow*) {
