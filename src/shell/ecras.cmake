@@ -2,6 +2,7 @@
 # operations, free of the window framework so that tests drive it with windows of their own.
 include(${PROJECT_SOURCE_DIR}/cmake/Embed.cmake)
 add_library(zavel_shell_ecras STATIC
+  shell/acompanhamento_navegacao.cpp
   shell/apresentacao.cpp
   shell/monitores.cpp
   shell/pedido_fecho.cpp

@@ -28,6 +28,10 @@ struct EstadoPedidoFecho {
   std::atomic<std::uint64_t> ultimo_pedido{0};
   std::atomic<std::uint64_t> pedido_confirmado{0};
   std::atomic<bool> a_fechar{false};
+  // Page generations: the latest allowed navigation of the main window, and the one whose
+  // page is shown now. They differ while a navigation is on its way to its document.
+  std::atomic<std::uint64_t> geracao_navegacao{0};
+  std::atomic<std::uint64_t> geracao_pagina{0};
 };
 
 struct DadosArranque {

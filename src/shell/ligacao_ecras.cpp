@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "shell/acompanhamento_navegacao.hpp"
 #include "shell/apresentacao.hpp"
 #include "shell/estados.hpp"
 #include "shell/janela_webview.hpp"
@@ -21,18 +22,6 @@ namespace zavel::shell {
 namespace {
 
 using webview::FaseCarregamento;
-
-// What the main window's load events say about the navigation under way: WebKit reports a
-// port it refuses by committing about:blank, never as a failure.
-struct AcompanhamentoNavegacao {
-  // The address of the latest navigation question: at its start WebKit still names the page
-  // being left, so this names the one being loaded.
-  std::string ultima_decisao;
-  std::string endereco_pedido;
-  bool falhou = false;
-  // A main-frame about: document, which WebKit commits whatever it is told: undone at its end.
-  bool recusado = false;
-};
 
 void abrir_no_navegador_predefinido(const webview::Aplicacao& app, const std::string& endereco) {
   if (auto aberto = app.abrir(endereco); !aberto) {
@@ -50,7 +39,8 @@ auto com_dominio(const webview::Aplicacao& app, F&& decidir) {
 }
 
 // The navigation handler of the window "main": any frame's navigation, decided for good where
-// it can be, else at its response.
+// it can be, else at its response. Which frame it is for is not known here, so nothing of it
+// is kept for the main frame's load.
 bool tratar_navegacao(const webview::Aplicacao& app, const webview::PedidoNavegacao& pedido) {
   auto endereco = ler_endereco(pedido.endereco);
   const Decisao decisao =
@@ -99,64 +89,71 @@ void tratar_nova_janela(const webview::Aplicacao& app, const std::string& texto)
   }
 }
 
-bool no_dominio(const webview::Aplicacao& app, const std::string& texto) {
+ClasseEndereco classificar(const webview::Aplicacao& app, std::string_view texto) {
   auto endereco = ler_endereco(texto);
-  return endereco && com_dominio(app, [&](std::string_view dominio) {
-           return no_dominio_autorizado(*endereco, dominio);
-         });
+  if (!endereco) return ClasseEndereco::outro;
+  return com_dominio(app, [&](std::string_view dominio) {
+    if (no_dominio_autorizado(*endereco, dominio)) return ClasseEndereco::no_dominio;
+    return e_ligacao_externa(*endereco, dominio) ? ClasseEndereco::externo : ClasseEndereco::outro;
+  });
 }
 
-// Load events of the main window: navigation started (the effects of an allowed navigation of
-// the main frame), failed, or finished (the page-load handler). True when the failure's page
-// was replaced by ours.
+EfeitosCarregamento acompanhar(const webview::Aplicacao& app, AcompanhamentoNavegacao& a,
+                               const webview::EventoCarregamento& evento) {
+  const ClassificarEndereco classe = [&app](std::string_view e) { return classificar(app, e); };
+  switch (evento.fase) {
+    case FaseCarregamento::iniciado:
+      return ao_iniciar_carregamento(a, evento.endereco, evento.pedido_do_programa, classe);
+    case FaseCarregamento::pedido:
+    case FaseCarregamento::redirecionado:
+      return ao_pedir_documento(a, evento.endereco, classe);
+    case FaseCarregamento::confirmado:
+      return ao_confirmar_documento(a, evento.endereco, classe);
+    case FaseCarregamento::falhou:
+      return ao_falhar_carregamento(a, evento.endereco,
+                                    evento.interrompido_pela_politica || evento.cancelado, classe);
+    case FaseCarregamento::terminado:
+      return ao_terminar_carregamento(a, evento.endereco);
+  }
+  return {};
+}
+
+// Load events of the main window (its main frame's only): the effects of an allowed
+// navigation, the refused about: documents, failures and the page-load handler. True when a
+// failure's page was replaced by ours, or needs none.
 bool tratar_carregamento_principal(const webview::Aplicacao& app, const webview::Janela& janela,
                                    const std::shared_ptr<ContextoEcras>& contexto,
                                    AcompanhamentoNavegacao& acompanhamento,
                                    const webview::EventoCarregamento& evento) {
-  switch (evento.fase) {
-    case FaseCarregamento::iniciado: {
-      std::string pedido = std::exchange(acompanhamento.ultima_decisao, {});
-      if (pedido.empty()) pedido = evento.endereco;
-      acompanhamento.endereco_pedido = pedido;
-      acompanhamento.falhou = false;
-      // WebKit asks no response question for about: documents and loads them at once, so the
-      // main frame's is undone when it has loaded.
-      acompanhamento.recusado = pedido.rfind("about:", 0) == 0;
-      if (acompanhamento.recusado) {
-        escrever_linha_erro(linha_navegacao_bloqueada(pedido));
-        return false;
-      }
-      // Only the main frame's loads start here, so this is the main frame's navigation.
-      if (no_dominio(app, pedido)) {
-        registar_navegacao_permitida(*app.estado<EstadoPedidoFecho>(),
-                                     contexto->flags->navegacao_em_curso);
-      }
+  const EfeitosCarregamento efeitos = acompanhar(app, acompanhamento, evento);
+  auto fecho = app.estado<EstadoPedidoFecho>();
+  if (efeitos.registar_navegacao) {
+    registar_navegacao_permitida(*fecho, contexto->flags->navegacao_em_curso);
+  }
+  if (efeitos.pagina_atual) registar_pagina_atual(*fecho);
+  if (!efeitos.linha_bloqueada.empty()) escrever_linha_erro(efeitos.linha_bloqueada);
+  if (efeitos.voltar) {
+    (void)janela.executar_nativo([](WebKitWebView* vista, GtkWindow*) {
+      if (webkit_web_view_can_go_back(vista)) webkit_web_view_go_back(vista);
+    });
+  }
+  if (!efeitos.abrir_no_navegador.empty()) {
+    // The page stays: no page of WebKit's own replaces it.
+    abrir_no_navegador_predefinido(app, efeitos.abrir_no_navegador);
+    return true;
+  }
+  switch (efeitos.conclusao) {
+    case Conclusao::nenhuma:
       return false;
-    }
-    case FaseCarregamento::falhou:
-      // Our own policy and a newer navigation stop loads too: no connection failure.
-      if (evento.interrompido_pela_politica || evento.cancelado) return false;
-      acompanhamento.falhou = true;
-      tratar_navegacao_concluida(contexto, false, evento.endereco);
-      return contexto->documento_sem_ligacao.load();
-    case FaseCarregamento::terminado:
-      if (acompanhamento.falhou) return false;
-      if (std::exchange(acompanhamento.recusado, false)) {
-        (void)janela.executar_nativo([](WebKitWebView* vista, GtkWindow*) {
-          if (webkit_web_view_can_go_back(vista)) webkit_web_view_go_back(vista);
-        });
-        return false;
-      }
-      if (evento.endereco == "about:blank" && acompanhamento.endereco_pedido != "about:blank") {
-        tratar_navegacao_concluida(contexto, false, acompanhamento.endereco_pedido);
-        return false;
-      }
-      tratar_navegacao_concluida(contexto, true, evento.endereco);
+    case Conclusao::sucesso:
+      tratar_navegacao_concluida(contexto, true, efeitos.endereco_concluido);
       tratar_carregamento_destino(contexto);
       return false;
-    default:
-      return false;
+    case Conclusao::falha:
+      tratar_navegacao_concluida(contexto, false, efeitos.endereco_concluido);
+      return contexto->documento_sem_ligacao.load();
   }
+  return false;
 }
 
 void tratar_pedido_fecho_principal(const webview::Aplicacao& app, const webview::Janela& janela,
@@ -199,11 +196,8 @@ void ligar_ecras(const webview::Aplicacao& app, webview::OpcoesJanela& carregame
   principal.ao_carregar = nullptr;
   auto acompanhamento = std::make_shared<AcompanhamentoNavegacao>();
   app.gerir(acompanhamento);
-  principal.ao_navegar = [app, acompanhamento](const webview::Janela&,
-                                               const webview::PedidoNavegacao& pedido) {
-    const bool permitida = tratar_navegacao(app, pedido);
-    if (permitida) acompanhamento->ultima_decisao = pedido.endereco;
-    return permitida;
+  principal.ao_navegar = [app](const webview::Janela&, const webview::PedidoNavegacao& pedido) {
+    return tratar_navegacao(app, pedido);
   };
   principal.ao_pedir_nova_janela = [app](const webview::Janela&, const std::string& endereco) {
     tratar_nova_janela(app, endereco);

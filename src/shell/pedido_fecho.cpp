@@ -12,7 +12,16 @@ void registar_navegacao_permitida(EstadoPedidoFecho& estado,
                                   std::atomic<bool>& navegacao_em_curso) {
   navegacao_em_curso.store(true);
   estado.ultimo_pedido.fetch_add(1);
+  estado.geracao_navegacao.fetch_add(1);
   estado.escutas.store(0);
+}
+
+void registar_pagina_atual(EstadoPedidoFecho& estado) {
+  estado.geracao_pagina.store(estado.geracao_navegacao.load());
+}
+
+bool escuta_da_pagina_atual(const EstadoPedidoFecho& estado) {
+  return estado.geracao_pagina.load() == estado.geracao_navegacao.load();
 }
 
 std::uint64_t tratar_pedido_fecho(EstadoPedidoFecho& estado, const AcoesPedidoFecho& acoes) {
@@ -68,6 +77,8 @@ Resultado<void> fechar_janela(OperacoesJanela& chamadora, EstadoPedidoFecho& est
 }
 
 Resultado<void> registar_escuta_pedido_fecho(EstadoPedidoFecho& estado, bool ativo) {
+  // The page being left: its listeners went with the navigation's reset.
+  if (!escuta_da_pagina_atual(estado)) return {};
   if (ativo) {
     estado.escutas.fetch_add(1);
     return {};

@@ -20,8 +20,18 @@ namespace zavel::shell {
 inline constexpr std::chrono::seconds TEMPO_VIGIA_FECHO{5};
 inline constexpr std::string_view EVENTO_PEDIDO_FECHO = "mirot-pedido-fecho";
 
-// An allowed navigation of the main window: the new page must register its listeners again.
+// An allowed navigation of the main window: the new page must register its listeners again,
+// and the page being left can no longer register any (a new page generation).
 void registar_navegacao_permitida(EstadoPedidoFecho& estado, std::atomic<bool>& navegacao_em_curso);
+
+// The main window shows the page of the latest allowed navigation: its document was committed,
+// or the navigation stopped before one and the page stays. Its registrations count from now on.
+void registar_pagina_atual(EstadoPedidoFecho& estado);
+
+// A registration counts only when it comes from the page of the latest allowed navigation.
+// The page's messages and its load events reach the program in the order they were sent, so
+// one arriving between a navigation's start and its document comes from the page being left.
+bool escuta_da_pagina_atual(const EstadoPedidoFecho& estado);
 
 // What a close request reaches: the pages' event and a watchdog thread for request n.
 struct AcoesPedidoFecho {
@@ -48,7 +58,7 @@ void vigiar_pedido_fecho(OperacoesJanela& janela, EstadoPedidoFecho& estado, std
 void iniciar_vigia_pedido_fecho(std::shared_ptr<OperacoesJanela> janela,
                                 std::shared_ptr<EstadoPedidoFecho> estado, std::uint64_t pedido);
 
-// Commands of the handshake.
+// Commands of the handshake. A registration of a page being left is ignored (answered null).
 Resultado<void> fechar_janela(OperacoesJanela& chamadora, EstadoPedidoFecho& estado);
 Resultado<void> registar_escuta_pedido_fecho(EstadoPedidoFecho& estado, bool ativo);
 Resultado<void> confirmar_rececao_pedido_fecho(EstadoPedidoFecho& estado, std::uint64_t pedido);

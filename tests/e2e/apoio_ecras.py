@@ -44,8 +44,9 @@ class _Fecho:
 
 def preparar_navegador(ctx):
     """The default browser of the case's XDG folders: a script that writes each address it is
-    asked to open into a file, whose path is returned."""
+    asked to open into a file, whose path is returned (empty again at each preparation)."""
     registo = ctx.pasta / "navegador.txt"
+    registo.unlink(missing_ok=True)
     programa = ctx.pasta / "navegador.sh"
     programa.write_text(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{registo}'\n")
     programa.chmod(0o755)
@@ -62,6 +63,16 @@ def preparar_navegador(ctx):
 
 def abertos(registo):
     return registo.read_text().split() if registo.exists() else []
+
+
+def esperar_abertos(registo, segundos=20):
+    """The addresses the default browser was asked to open, once it was asked (else [])."""
+    limite = time.monotonic() + segundos
+    while time.monotonic() < limite:
+        if abertos(registo):
+            return abertos(registo)
+        time.sleep(0.05)
+    return []
 
 
 def esperar_relatorio(ctx, nome, condicao=lambda r: True, segundos=45):

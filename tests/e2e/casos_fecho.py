@@ -63,3 +63,21 @@ def com_escuta_fica_ate_a_pagina_fechar(ctx):
     verificar(p.popen.poll() is None, "the window went although the page listens")
     # The page calls fechar_janela 8 s after the request.
     verificar(esperar_fim(p, 5) == 0, "fechar_janela did not destroy the window")
+
+
+@caso
+def escuta_registada_pela_pagina_que_sai_nao_conta(ctx):
+    # The page registers its listener while the window is already on its way to the next page
+    # (served 4 s late), which listens to nothing: a close request there is not heard.
+    e = ecra(ctx)
+    p = ctx.iniciar(endereco=ctx.pagina(
+        "/partida.html?relatorio=partida&escuta=durante&atraso_destino=4000"))
+    chegou = esperar_relatorio(ctx, "partida", lambda r: r.get("fase") == 2)
+    verificar(chegou is not None, f"the new page never loaded: {ctx.relatorios.todos()}")
+    verificar(chegou.get("registou") == {"resposta": None},
+              f"the late registration's answer: {chegou}")
+    principal = e.principal_revelada(30)
+    verificar(principal, "the main window was not revealed")
+    e.pedir_fecho(principal)
+    codigo = esperar_fim(p, 15)
+    verificar(codigo == 0, f"the old page's listener counted for the new page (code {codigo})")

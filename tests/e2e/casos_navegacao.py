@@ -6,7 +6,8 @@ from urllib.parse import quote
 
 import servidor
 from apoio import caso, verificar
-from apoio_ecras import abertos, ecra, esperar_relatorio, preparar_navegador
+from apoio_ecras import (abertos, ecra, esperar_abertos, esperar_fim, esperar_relatorio,
+                         preparar_navegador)
 
 BLOQUEADA = "Navegação bloqueada fora do domínio autorizado: "
 NOVA_JANELA = "Abertura de nova janela bloqueada: "
@@ -103,3 +104,47 @@ def alvo_blank_de_outro_anfitriao_vai_para_o_navegador(ctx):
     time.sleep(1)
     verificar(abertos(registo) == [alvo + "?"] or abertos(registo) == [alvo],
               f"browser asked for: {abertos(registo)}")
+
+
+@caso
+def estrangeiro_inalcancavel_vai_para_o_navegador_e_a_pagina_fica(ctx):
+    # A name that does not resolve, a refused connection, a TLS handshake with a plain server.
+    for alvo in ("http://nao-existe.invalid/pagina", "http://127.0.0.1:8099/pagina",
+                 "https://127.0.0.1:8080/ecra.html"):
+        ctx.relatorios.limpar()
+        p, registo, ficou = tentar(ctx, alvo)
+        verificar(ficou is not None, f"the page did not stay for {alvo}: {p.stderr()}")
+        verificar(ficou["endereco"].startswith("http://localhost:8080/politica.html"),
+                  f"the window shows {ficou['endereco']} for {alvo}")
+        verificar(esperar_abertos(registo) == [alvo], f"browser asked for: {abertos(registo)}")
+        verificar(BLOQUEADA not in p.stderr(), p.stderr())
+        p.terminar()
+
+
+@caso
+def quadros_que_carregam_durante_a_navegacao_nao_a_confundem(ctx):
+    # The page leaves for another page of the domain while iframes keep starting: the new page
+    # stays (no refusal line, no way back) and is a new page for the close handshake (the old
+    # page's listener is gone, so a close request with none goes after the watchdog).
+    e = ecra(ctx)
+    falhas = []
+    for quadro in ("blank", "srcdoc", "outro"):
+        ctx.relatorios.limpar()
+        p = ctx.iniciar(endereco=ctx.pagina(
+            f"/partida.html?relatorio=partida&quadro={quadro}&escuta=antes"))
+        chegou = esperar_relatorio(ctx, "partida", lambda r: r.get("fase") == 2)
+        principal = e.principal_revelada(30)
+        if chegou is None or not principal:
+            falhas.append(f"{quadro}: the new page never showed ({ctx.relatorios.todos()})")
+            p.terminar()
+            continue
+        e.pedir_fecho(principal)
+        codigo = esperar_fim(p, 15)
+        if codigo != 0:
+            falhas.append(f"{quadro}: the close request was taken as heard (code {codigo})")
+        if BLOQUEADA in p.stderr():
+            falhas.append(f"{quadro}: {p.stderr().strip()}")
+        if esperar_relatorio(ctx, "partida", lambda r: r.get("voltou"), segundos=0):
+            falhas.append(f"{quadro}: the window went back to the page it left")
+        p.terminar()
+    verificar(not falhas, "; ".join(falhas))

@@ -141,6 +141,40 @@ TEST(EscutaPedidoFecho, RemoverMaisDoQueRegistarERecusado) {
   EXPECT_EQ(estado.escutas, 0u);
 }
 
+// A page's registration counts only while the page is the one of the latest allowed
+// navigation: one that arrives between a navigation's start and its document comes from the
+// page being left, whose listeners went with the reset.
+TEST(EscutaPedidoFecho, RegistoDaPaginaQueSaiEIgnorado) {
+  struct Caso {
+    const char* nome;
+    bool documento_confirmado;  // the new page's document arrived before the registration
+    bool parada;                // the navigation stopped before a document: the page stays
+    std::uint64_t escutas;      // after the registration
+  };
+  for (const Caso& c :
+       {Caso{"antes do documento", false, false, 0}, Caso{"depois do documento", true, false, 1},
+        Caso{"navegação parada", false, true, 1}}) {
+    SCOPED_TRACE(c.nome);
+    Pedidos p;
+    std::atomic<bool> navegacao_em_curso{false};
+    registar_navegacao_permitida(p.estado, navegacao_em_curso);
+    registar_pagina_atual(p.estado);  // the first page
+    ASSERT_TRUE(registar_escuta_pedido_fecho(p.estado, true));
+    registar_navegacao_permitida(p.estado, navegacao_em_curso);
+    if (c.documento_confirmado || c.parada) registar_pagina_atual(p.estado);
+    EXPECT_EQ(escuta_da_pagina_atual(p.estado), c.escutas == 1);
+    ASSERT_TRUE(registar_escuta_pedido_fecho(p.estado, true));  // null also when ignored
+    EXPECT_EQ(p.estado.escutas, c.escutas);
+    // Nor does the page being left take one away.
+    ASSERT_TRUE(registar_escuta_pedido_fecho(p.estado, false));
+    EXPECT_EQ(p.estado.escutas, 0u);
+    // So a close request is heard only when the page shown listens.
+    ASSERT_TRUE(registar_escuta_pedido_fecho(p.estado, true));
+    const auto n = p.pedir_fecho();
+    EXPECT_EQ(p.acordar_vigia(n), c.escutas == 0);
+  }
+}
+
 TEST(EscutaPedidoFecho, ConfirmarUmPedidoFuturoERecusado) {
   EstadoPedidoFecho estado;
   EXPECT_FALSE(confirmar_rececao_pedido_fecho(estado, 7));

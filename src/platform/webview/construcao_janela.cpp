@@ -80,6 +80,7 @@ Resultado<Janela> Aplicacao::construir_janela(OpcoesJanela opcoes) const {
   const std::string endereco = j.opcoes.conteudo == ConteudoJanela::embutido
                                    ? endereco_embutido(j.opcoes.endereco)
                                    : j.opcoes.endereco;
+  j.carregamento_do_programa = true;
   webkit_web_view_load_uri(j.vista, endereco.c_str());
   return Janela(estado_, j.rotulo);
 }

@@ -26,6 +26,8 @@ struct JanelaNativa {
   WebKitWebView* vista = nullptr;
   OpcoesJanela opcoes;
   GanchosJanela ganchos;
+  // A load the program asked for whose start WebKit has not reported yet.
+  bool carregamento_do_programa = false;
   // The last normal (not maximized) geometry seen, logical pixels, for the geometry file.
   struct {
     bool conhecida = false;

@@ -167,6 +167,7 @@ Resultado<void> Janela::avaliar_script(std::string script) const {
 
 Resultado<void> Janela::navegar(std::string endereco) const {
   return com_janela<void>(*app_, rotulo_, [&endereco](JanelaNativa& j) -> Resultado<void> {
+    j.carregamento_do_programa = true;
     webkit_web_view_load_uri(j.vista, endereco.c_str());
     return {};
   });
@@ -174,6 +175,7 @@ Resultado<void> Janela::navegar(std::string endereco) const {
 
 Resultado<void> Janela::carregar_html_alternativo(std::string html, std::string endereco) const {
   return com_janela<void>(*app_, rotulo_, [&](JanelaNativa& j) -> Resultado<void> {
+    j.carregamento_do_programa = true;
     webkit_web_view_load_alternate_html(j.vista, html.c_str(), endereco.c_str(), endereco.c_str());
     return {};
   });

@@ -83,11 +83,20 @@ struct RespostaNavegacao {
   bool quadro_principal = false;
 };
 
-enum class FaseCarregamento { iniciado, redirecionado, confirmado, terminado, falhou };
+// The main frame's load, in order: `iniciado`, then `pedido` for a document fetched from an
+// address (not for one that WebKit makes itself: about:blank, a refused port), then
+// `redirecionado`, `confirmado` and `terminado`, or `falhou` before `terminado`.
+enum class FaseCarregamento { iniciado, pedido, redirecionado, confirmado, terminado, falhou };
 
 struct EventoCarregamento {
   FaseCarregamento fase;
+  // At `pedido` and `redirecionado` the main frame's request, at `falhou` the failed address.
+  // Otherwise the page's address as WebKit shows it: at `iniciado` the address the program
+  // asked to load, or still the page being left when the page itself started the load; from
+  // `confirmado` on the new document's.
   std::string endereco;
+  // For `iniciado`: the program asked for this load, so `endereco` is the address it asked for.
+  bool pedido_do_programa = false;
   // For `falhou` only.
   std::string erro;
   bool interrompido_pela_politica = false;  // our own decision stopped it

@@ -5,6 +5,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <utility>
+
 #include "platform/webview/interno.hpp"
 
 namespace zavel::webview {
@@ -53,6 +55,7 @@ void ao_mudar_carregamento(WebKitWebView* vista, WebKitLoadEvent fase, gpointer 
   switch (fase) {
     case WEBKIT_LOAD_STARTED:
       evento.fase = FaseCarregamento::iniciado;
+      evento.pedido_do_programa = std::exchange(j->carregamento_do_programa, false);
       break;
     case WEBKIT_LOAD_REDIRECTED:
       evento.fase = FaseCarregamento::redirecionado;
@@ -65,6 +68,26 @@ void ao_mudar_carregamento(WebKitWebView* vista, WebKitLoadEvent fase, gpointer 
       break;
   }
   evento.endereco = endereco_atual(vista);
+  // A redirect of a load the page started is not shown in the view's address yet.
+  if (fase == WEBKIT_LOAD_REDIRECTED) {
+    if (WebKitWebResource* principal = webkit_web_view_get_main_resource(vista)) {
+      if (const char* uri = webkit_web_resource_get_uri(principal)) evento.endereco = uri;
+    }
+  }
+  chamar_carregamento(*c, *j, evento);
+}
+
+// Only the main frame's own document is the view's main resource: iframes' documents and
+// subresources start here too and are left alone.
+void ao_iniciar_recurso(WebKitWebView* vista, WebKitWebResource* recurso, WebKitURIRequest* pedido,
+                        gpointer dados) {
+  auto* c = static_cast<Contexto*>(dados);
+  JanelaNativa* j = c->janela();
+  if (j == nullptr || recurso != webkit_web_view_get_main_resource(vista)) return;
+  EventoCarregamento evento{};
+  evento.fase = FaseCarregamento::pedido;
+  const char* uri = webkit_uri_request_get_uri(pedido);
+  evento.endereco = uri != nullptr ? uri : "";
   chamar_carregamento(*c, *j, evento);
 }
 
@@ -179,6 +202,7 @@ void ligar_sinais_janela(EstadoAplicacao& app, JanelaNativa& j) {
   const std::string& r = j.rotulo;
   ligar(j.vista, "load-changed", ao_mudar_carregamento, app, r);
   ligar(j.vista, "load-failed", ao_falhar_carregamento, app, r);
+  ligar(j.vista, "resource-load-started", ao_iniciar_recurso, app, r);
   ligar(j.vista, "decide-policy", ao_decidir, app, r);
   ligar(j.vista, "create", ao_criar, app, r);
   ligar(j.vista, "script-dialog", ao_dialogo_script, app, r);
