@@ -11,7 +11,7 @@ PACKAGES=(
   libssl-dev zlib1g-dev
   nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  poppler-utils libxml2-utils
+  poppler-utils libxml2-utils libxml2-dev
   fonts-dejavu-core fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea colord-data
   fonts-urw-base35
   python3-pikepdf python3-lxml python3-fonttools poppler-data

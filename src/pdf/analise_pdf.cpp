@@ -164,8 +164,7 @@ std::optional<std::string> bytes_guardados(QPDF& documento, QPDFObjectHandle str
 // The stored bytes, decoded by the stream's own filters in a document of their own, where
 // no decryption applies.
 bool bytes_guardados_tem_marca(QPDFObjectHandle metadados, std::string bytes) {
-  auto avulso = QPDF::create();
-  avulso->emptyPDF();
+  auto avulso = novo_qpdf_vazio();
   auto dicionario = metadados.getDict();
   auto copia = avulso->newStream();
   auto direto = [](QPDFObjectHandle o) { return QPDFObjectHandle::parse(o.unparseResolved()); };
@@ -200,9 +199,8 @@ bool declara_pdfa(QPDF& documento, std::optional<std::string_view> ficheiro) {
 ResultadoAnalisePdf analisar_pdf_bytes(std::string bytes) {
   ResultadoAnalisePdf r;
   try {
-    auto qpdf_ptr = QPDF::create();
+    auto qpdf_ptr = novo_qpdf();
     QPDF& qpdf = *qpdf_ptr;
-    qpdf.setSuppressWarnings(true);
     try {
       qpdf.processMemoryFile("analise", bytes.data(), bytes.size());
     } catch (const QPDFExc& e) {

@@ -180,6 +180,9 @@ Resultado<PdfaConvertido> embutir_e_finalizar(QPDF& documento, std::size_t limit
   // qpdf reads objects lazily: a damaged object table can fail only now, and the conversion's
   // boundary reports it as a file that does not open.
   if (documento.getTrailer().hasKey("/Encrypt")) return falha(kErroEncriptado);
+  // So does a file without a catalog, here rather than inside the finishing step, whose
+  // failures pass on unprefixed.
+  documento.getRoot();
   if (documento_assinado(documento)) return falha(kErroAssinado);
   const std::vector<CandidatoFonte> candidatos = fontes_nao_incorporadas(documento);
   EstadoIncorporacao estado;
@@ -196,7 +199,7 @@ Resultado<PdfaConvertido> embutir_e_finalizar(QPDF& documento, std::size_t limit
     if (!incorporada) convertido.avisos.push_back(aviso_fonte(candidato.nome_base));
   }
   if (auto r = aplicar_pdfa(documento, METADADOS_CONVERSAO); !r) return r.erro_como_valor();
-  auto pdf = gravar_pdf_em_bytes(documento);
+  auto pdf = gravar_pdf_em_bytes(documento, VERSAO_PDF_PDFA);
   if (!pdf) return falha("Não foi possível serializar o PDF/A: " + pdf.erro());
   convertido.pdf = std::move(pdf).valor();
   return convertido;
@@ -246,8 +249,7 @@ Resultado<PdfaConvertido> converter_bytes_em_pdfa(std::string bytes, std::size_t
   // The bytes must outlive the document, which reads them lazily.
   const std::string dados = std::move(bytes);
   return na_fronteira("Não foi possível abrir o PDF: ", [&]() -> Resultado<PdfaConvertido> {
-    auto documento = QPDF::create();
-    documento->setSuppressWarnings(true);
+    auto documento = novo_qpdf();
     try {
       documento->processMemoryFile("conversao", dados.data(), dados.size());
     } catch (const QPDFExc& e) {

@@ -9,6 +9,7 @@
 #include "comum/fronteira.hpp"
 #include "comum/relogio.hpp"
 #include "pdf/base/escritor_xmp.hpp"
+#include "pdf/base/esquemas_extensao.hpp"
 #include "pdf/base/intencao_saida.hpp"
 #include "pdf/base/objetos_novos.hpp"
 #include "pdf/base/stream_metadados.hpp"
@@ -79,7 +80,8 @@ Resultado<DatasPdfa> datas_do_relogio() {
   return DatasPdfa{xmp, pdf};
 }
 
-std::string pacote_xmp(const Metadados& m, const std::string& data_xmp) {
+std::string pacote_xmp(const Metadados& m, const std::string& data_xmp,
+                       const std::vector<EsquemaExtensao>& esquemas) {
   PacoteXmp pacote;
   pacote.espacos_nomes =
       " xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmlns:pdf='http://ns.adobe.com/pdf/1.3/'";
@@ -89,11 +91,18 @@ std::string pacote_xmp(const Metadados& m, const std::string& data_xmp) {
                         "<dc:subject>" + conjunto_xmp(m.palavrasChave) + "</dc:subject>" +
                         "<xmp:CreateDate>" + data_xmp + "</xmp:CreateDate>" +
                         "<pdf:Producer>zavel</pdf:Producer>";
+  pacote.descricoes = descricao_esquemas_extensao(esquemas);
   return escrever_pacote_xmp(pacote);
 }
 
-Resultado<void> aplicar_pdfa(QPDF& documento, const Metadados& m) {
+Resultado<void> aplicar_pdfa(QPDF& documento, const Metadados& m,
+                             const std::vector<EsquemaExtensao>& esquemas) {
   return na_fronteira([&]() -> Resultado<void> {
+    // Read before the packet that declares them is replaced.
+    std::vector<EsquemaExtensao> declarados;
+    juntar_esquemas_extensao(declarados, esquemas_extensao_do_documento(documento));
+    juntar_esquemas_extensao(declarados, esquemas);
+
     // An output intent the document already has for its colours stays; only a document
     // without one receives the sRGB intent.
     std::optional<QPDFObjectHandle> intencao = intencao_pdfa_a_manter(documento);
@@ -109,7 +118,7 @@ Resultado<void> aplicar_pdfa(QPDF& documento, const Metadados& m) {
     if (!datas) return datas.erro_como_valor();
 
     // 4 and 5. XMP packet in a metadata stream.
-    if (auto r = adicionar_metadados_xmp(documento, pacote_xmp(m, datas->xmp),
+    if (auto r = adicionar_metadados_xmp(documento, pacote_xmp(m, datas->xmp, declarados),
                                          GuardarMetadados::comprimido);
         !r) {
       return r;

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "comum/resultado.hpp"
 #include "pdf/base/escritor_xmp.hpp"
@@ -17,8 +18,11 @@
 namespace zavel::pdf {
 
 // Changes the document in place. After an error it may hold some of the additions already:
-// the caller discards it.
-Resultado<void> aplicar_pdfa(QPDF& documento, const Metadados& metadados);
+// the caller discards it. The new XMP packet declares again the extension schemas of the
+// packet it replaces and those of `esquemas` (the files a document was made from declared
+// them for metadata streams it still holds).
+Resultado<void> aplicar_pdfa(QPDF& documento, const Metadados& metadados,
+                             const std::vector<EsquemaExtensao>& esquemas = {});
 
 void preencher_markinfo(QPDFObjectHandle dicionario);
 
@@ -28,6 +32,7 @@ struct DatasPdfa {
   std::string pdf;  // D:20260305090407
 };
 Resultado<DatasPdfa> datas_do_relogio();
-std::string pacote_xmp(const Metadados& metadados, const std::string& data_xmp);
+std::string pacote_xmp(const Metadados& metadados, const std::string& data_xmp,
+                       const std::vector<EsquemaExtensao>& esquemas = {});
 
 }  // namespace zavel::pdf

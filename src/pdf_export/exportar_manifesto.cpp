@@ -5,6 +5,7 @@
 #include <set>
 
 #include "comum/fronteira.hpp"
+#include "pdf/base/esquemas_extensao.hpp"
 #include "pdf/base/pdf_de_objetos.hpp"
 #include "pdf/pdfa.hpp"
 #include "pdf_export/caminhos_exportacao.hpp"
@@ -77,8 +78,27 @@ struct Montagem {
   std::vector<std::string> avisos;
   std::vector<Objeto> ocgs;
   std::optional<Objeto> configuracao_oc;
+  // Declared by the input files' own XMP packets, for metadata streams of their pages.
+  std::vector<pdf::EsquemaExtensao> esquemas;
+  // The first PDF/A output intent of an input file (the base's when it has one), copied:
+  // the finishing step keeps it when it serves the colours of the pages.
+  std::optional<Objeto> intencao;
   PaginasSaida paginas;
 };
+
+// The file's first output intent of subtype GTS_PDFA1, copied into the export document.
+std::optional<Objeto> copiar_intencao_pdfa(QPDF& saida, QPDF& origem) {
+  auto intencoes = origem.getRoot().getKey("/OutputIntents");
+  if (!intencoes.isArray()) return std::nullopt;
+  for (auto& intencao : intencoes.aitems()) {
+    if (!intencao.isDictionary() || !intencao.getKey("/S").isNameAndEquals("/GTS_PDFA1")) {
+      continue;
+    }
+    auto indireta = intencao.isIndirect() ? intencao : origem.makeIndirectObject(intencao);
+    return saida.copyForeignObject(indireta);
+  }
+  return std::nullopt;
+}
 
 const FicheiroImportado* ficheiro_de(const Montagem& m, const std::string& caminho) {
   // The pages of one file usually come together: the same text is the same path.
@@ -103,6 +123,9 @@ Resultado<void> importar_ficheiros(const Manifesto& manifesto, const std::atomic
     // Pages go into the export without their own page tree: the tree is rebuilt from the
     // manifest, and a Parent left in place would pull the source's whole tree along.
     for (auto& pagina : f->paginas) pagina.removeKey("/Parent");
+    pdf::juntar_esquemas_extensao(m.esquemas,
+                                  pdf::esquemas_extensao_do_documento(*f->documento.qpdf));
+    if (!m.intencao) m.intencao = copiar_intencao_pdfa(saida, *f->documento.qpdf);
     if (f->conteudo_opcional) {
       auto copia =
           saida.copyForeignObject(f->documento.qpdf->makeIndirectObject(*f->conteudo_opcional));
@@ -194,7 +217,12 @@ Resultado<ResultadoExportacaoPdf> exportar(const Manifesto& manifesto,
   if (auto r = criar_ligacoes_indice(saida, manifesto.ligacoesIndice, m.paginas); !r) {
     return r.erro_como_valor();
   }
-  if (auto r = pdf::aplicar_pdfa(saida, manifesto.metadados); !r) return r.erro_como_valor();
+  if (m.intencao) {
+    saida.getRoot().replaceKey("/OutputIntents", QPDFObjectHandle::newArray({*m.intencao}));
+  }
+  if (auto r = pdf::aplicar_pdfa(saida, manifesto.metadados, m.esquemas); !r) {
+    return r.erro_como_valor();
+  }
 
   auto tamanho = gravar(manifesto, cancelado, reportar, indice, saida);
   if (!tamanho) return tamanho.erro_como_valor();

@@ -17,7 +17,8 @@ std::string mensagem(std::string_view prefixo, std::string_view erro) {
 
 // The writer streams into the temporary as it goes: the file is never held whole in memory.
 Resultado<void> serializar_para(const platform::FicheiroAberto& ficheiro, QPDF& documento) {
-  if (auto escrito = pdf::gravar_pdf_em_ficheiro(documento, ficheiro); !escrito) {
+  if (auto escrito = pdf::gravar_pdf_em_ficheiro(documento, ficheiro, pdf::VERSAO_PDF_PDFA);
+      !escrito) {
     return falha(mensagem("Não foi possível serializar o PDF: ", escrito.erro()));
   }
   return {};

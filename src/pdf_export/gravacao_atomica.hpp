@@ -21,8 +21,8 @@ namespace zavel::pdf_export {
 // saves never share a name); a bare file name gives a temporary in the current folder.
 std::filesystem::path caminho_temporario_exportacao(const std::filesystem::path& saida);
 
-// Writes `documento` (cross-reference stream) to `temporario`, which must not exist yet,
-// syncs and closes it, reads `cancelado` once, then moves it over `saida` and syncs the
+// Writes `documento` (cross-reference stream, PDF 1.7 header) to `temporario`, which must not exist
+// yet, syncs and closes it, reads `cancelado` once, then moves it over `saida` and syncs the
 // folder. On failure the destination is untouched and the temporary this call created is
 // removed; a file that already had the temporary's name is not this call's and stays, so
 // the caller must not delete the temporary path either.

@@ -3,10 +3,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "apoio/ficheiros_teste.hpp"
+
 namespace zavel::teste {
 
-std::string pdf_simples(int paginas) {
-  std::vector<std::string> objetos = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+namespace {
+
+std::string pdf_de_paginas(int paginas, const std::string& catalogo) {
+  std::vector<std::string> objetos = {catalogo, ""};
   std::string kids;
   for (int i = 0; i < paginas; ++i) {
     const int numero = static_cast<int>(objetos.size()) + 1;
@@ -15,6 +19,95 @@ std::string pdf_simples(int paginas) {
   }
   objetos[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(paginas) + " >>";
   return pdf_de_objetos(objetos, "/Root 1 0 R");
+}
+
+std::string stream(const std::string& dicionario, const std::string& dados) {
+  return "<< " + dicionario + " /Length " + std::to_string(dados.size()) + " >>\nstream\n" + dados +
+         "\nendstream";
+}
+
+std::string pacote(const std::string& descricoes) {
+  return "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+         "<x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+         "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>" +
+         descricoes + "</rdf:RDF></x:xmpmeta>\n<?xpacket end='w'?>";
+}
+
+}  // namespace
+
+std::string pdf_simples(int paginas) {
+  return pdf_de_paginas(paginas, "<< /Type /Catalog /Pages 2 0 R >>");
+}
+
+std::string pdf_versao_2_0(int paginas) {
+  auto pdf = pdf_de_paginas(paginas, "<< /Type /Catalog /Pages 2 0 R /Version /2.0 >>");
+  return pdf.replace(0, 8, "%PDF-2.0");
+}
+
+std::string pdf_metadados_pagina_com_extensao(const std::string& forma) {
+  const std::string espacos =
+      " xmlns:pdfaExtension='http://www.aiim.org/pdfa/ns/extension/'"
+      " xmlns:pdfaSchema='http://www.aiim.org/pdfa/ns/schema#'"
+      " xmlns:pdfaProperty='http://www.aiim.org/pdfa/ns/property#'"
+      " xmlns:pdfaType='http://www.aiim.org/pdfa/ns/type#'"
+      " xmlns:pdfaField='http://www.aiim.org/pdfa/ns/field#'";
+  std::string esquema;
+  if (forma == "parseType") {
+    esquema =
+        "<rdf:li rdf:parseType='Resource'><pdfaSchema:schema>Teste &amp; notas</pdfaSchema:schema>"
+        "<pdfaSchema:namespaceURI>http://ns.exemplo.pt/teste/</pdfaSchema:namespaceURI>"
+        "<pdfaSchema:prefix>tst</pdfaSchema:prefix><pdfaSchema:property><rdf:Seq>"
+        "<rdf:li rdf:parseType='Resource'><pdfaProperty:name>nota</pdfaProperty:name>"
+        "<pdfaProperty:valueType>Text</pdfaProperty:valueType>"
+        "<pdfaProperty:category>external</pdfaProperty:category>"
+        "<pdfaProperty:description>Uma nota</pdfaProperty:description></rdf:li>"
+        "</rdf:Seq></pdfaSchema:property></rdf:li>";
+  } else {
+    esquema =
+        "<rdf:li><rdf:Description pdfaSchema:schema='Teste' "
+        "pdfaSchema:namespaceURI='http://ns.exemplo.pt/teste/' pdfaSchema:prefix='tst'>"
+        "<pdfaSchema:property><rdf:Seq><rdf:li><rdf:Description pdfaProperty:name='nota' "
+        "pdfaProperty:valueType='Nota' pdfaProperty:category='internal' "
+        "pdfaProperty:description='Uma nota'/></rdf:li></rdf:Seq></pdfaSchema:property>"
+        "<pdfaSchema:valueType><rdf:Seq><rdf:li rdf:parseType='Resource'>"
+        "<pdfaType:type>Nota</pdfaType:type>"
+        "<pdfaType:namespaceURI>http://ns.exemplo.pt/teste/nota/</pdfaType:namespaceURI>"
+        "<pdfaType:prefix>tstn</pdfaType:prefix><pdfaType:description>Nota</pdfaType:description>"
+        "<pdfaType:field><rdf:Seq><rdf:li rdf:parseType='Resource'>"
+        "<pdfaField:name>texto</pdfaField:name><pdfaField:valueType>Text</pdfaField:valueType>"
+        "<pdfaField:description>O texto</pdfaField:description></rdf:li></rdf:Seq>"
+        "</pdfaType:field></rdf:li></rdf:Seq></pdfaSchema:valueType>"
+        "</rdf:Description></rdf:li>";
+  }
+  const std::string documento =
+      pacote("<rdf:Description rdf:about=''" + espacos + "><pdfaExtension:schemas><rdf:Bag>" +
+             esquema + "</rdf:Bag></pdfaExtension:schemas></rdf:Description>");
+  const std::string valor = forma == "parseType" ? "<tst:nota>Revista</tst:nota>"
+                                                 : "<tst:nota rdf:parseType='Resource' "
+                                                   "xmlns:tstn='http://ns.exemplo.pt/teste/nota/'>"
+                                                   "<tstn:texto>Revista</tstn:texto></tst:nota>";
+  const std::string da_pagina =
+      pacote("<rdf:Description rdf:about='' xmlns:tst='http://ns.exemplo.pt/teste/'>" + valor +
+             "</rdf:Description>");
+  return pdf_de_objetos(
+      {"<< /Type /Catalog /Pages 2 0 R /Metadata 4 0 R >>",
+       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595.28 841.89] /Metadata 5 0 R >>",
+       stream("/Type /Metadata /Subtype /XML", documento),
+       stream("/Type /Metadata /Subtype /XML", da_pagina)},
+      "/Root 1 0 R");
+}
+
+std::string pdf_grupo_transparencia_cmyk() {
+  const std::string perfil = ler_ficheiro("/usr/share/color/icc/ghostscript/default_cmyk.icc");
+  return pdf_de_objetos(
+      {"<< /Type /Catalog /Pages 2 0 R /OutputIntents [<< /Type /OutputIntent /S /GTS_PDFA1 "
+       "/OutputConditionIdentifier (FOGRA39) /DestOutputProfile 5 0 R >>] >>",
+       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595.28 841.89] /Resources << >> "
+       "/Contents 4 0 R /Group << /Type /Group /S /Transparency /CS /DeviceCMYK >> >>",
+       stream("", "1 0 0 rg 10 10 50 50 re f"), stream("/N 4", perfil)},
+      "/Root 1 0 R");
 }
 
 namespace {

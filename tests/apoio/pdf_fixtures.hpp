@@ -15,6 +15,19 @@ using pdf::pdf_de_objetos;
 // A valid document with `paginas` empty A4 pages.
 std::string pdf_simples(int paginas = 1);
 
+// The same declaring PDF 2.0: the header and the catalog's `Version`.
+std::string pdf_versao_2_0(int paginas = 1);
+
+// A one-page document whose page carries its own XMP packet using a property (tst:nota) that
+// only the document's packet declares, in an extension schema written in RDF's structure
+// form `forma` ("parseType", or "descricao": nested rdf:Description with attributes and a
+// value type of its own).
+std::string pdf_metadados_pagina_com_extensao(const std::string& forma);
+
+// A one-page document with a CMYK PDF/A output intent whose page draws in DeviceRGB but blends
+// in DeviceCMYK: its transparency group's `CS`.
+std::string pdf_grupo_transparencia_cmyk();
+
 // Writes bytes to a new file under the test's temporary folder and returns its path.
 std::string gravar_temporario(const std::string& bytes, const std::string& nome);
 

@@ -12,14 +12,15 @@
 
 namespace zavel::teste {
 
-VerificacaoPdfa verificar_pdfa(const std::filesystem::path& pdf) {
+std::vector<VerificacaoPdfa> verificar_pdfa_varios(const std::vector<std::filesystem::path>& pdfs) {
   if (!std::filesystem::exists(ZAVEL_VERIFICADOR_PDFA)) {
     throw std::runtime_error("o verificador PDF/A não existe: " ZAVEL_VERIFICADOR_PDFA);
   }
+  if (pdfs.empty()) return {};
   // Debian's python finds the Debian packages the checker imports. Standard error apart, so
   // that a warning cannot spoil the JSON.
-  const std::string comando =
-      "/usr/bin/python3 '" ZAVEL_VERIFICADOR_PDFA "' --json '" + pdf.string() + "'";
+  std::string comando = "/usr/bin/python3 '" ZAVEL_VERIFICADOR_PDFA "' --json";
+  for (const auto& pdf : pdfs) comando += " '" + pdf.string() + "'";
   const auto saida = executar("{ " + comando + " 2>/dev/null; }");
   nlohmann::json relatorio;
   try {
@@ -27,8 +28,12 @@ VerificacaoPdfa verificar_pdfa(const std::filesystem::path& pdf) {
   } catch (const std::exception&) {
     throw std::runtime_error("o verificador PDF/A não correu: " + executar(comando).texto);
   }
-  VerificacaoPdfa v;
+  if (relatorio.size() != pdfs.size()) {
+    throw std::runtime_error("o verificador PDF/A não respondeu por cada ficheiro");
+  }
+  std::vector<VerificacaoPdfa> verificacoes;
   for (const auto& ficheiro : relatorio) {
+    VerificacaoPdfa& v = verificacoes.emplace_back();
     for (const auto& [regra, detalhe] : ficheiro.at("failed_rules").items()) {
       v.regras.push_back(regra);
       for (const auto& razao : detalhe.at("reasons")) {
@@ -39,9 +44,13 @@ VerificacaoPdfa verificar_pdfa(const std::filesystem::path& pdf) {
       v.regras.push_back("erro");
       v.razoes += "erro: " + erro.dump() + "\n";
     }
+    std::sort(v.regras.begin(), v.regras.end());
   }
-  std::sort(v.regras.begin(), v.regras.end());
-  return v;
+  return verificacoes;
+}
+
+VerificacaoPdfa verificar_pdfa(const std::filesystem::path& pdf) {
+  return verificar_pdfa_varios({pdf}).front();
 }
 
 VerificacaoPdfa verificar_pdfa_bytes(const std::string& pdf) {

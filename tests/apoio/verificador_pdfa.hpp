@@ -18,6 +18,9 @@ struct VerificacaoPdfa {
 // cannot be run this throws, and the test fails.
 VerificacaoPdfa verificar_pdfa(const std::filesystem::path& pdf);
 
+// The same for many files in one run of the checker, in their order.
+std::vector<VerificacaoPdfa> verificar_pdfa_varios(const std::vector<std::filesystem::path>& pdfs);
+
 // The same for bytes, written to a temporary file first.
 VerificacaoPdfa verificar_pdfa_bytes(const std::string& pdf);
 

@@ -6,6 +6,7 @@
 #include <random>
 #include <thread>
 
+#include "apoio/pdf_fixtures.hpp"
 #include "apoio/verificador_pdfa.hpp"
 #include "comum/base64.hpp"
 #include "pdf/analise_pdf.hpp"
@@ -337,6 +338,8 @@ TEST(ConversaoErros, TextosDeErro) {
       {"encriptado com senha", simples.bytes_encriptados("segredo"), kErroEncriptado},
       {"assinado", assinado.bytes(), kErroAssinado},
       {"encriptado e assinado", assinado.bytes_encriptados(""), kErroEncriptado},
+      {"sem Root", teste::pdf_de_objetos({"<< /Type /Pages /Kids [] /Count 0 >>"}, ""),
+       "Não foi possível abrir o PDF: "},
   };
   for (const auto& c : casos) {
     auto r = converter_bytes_em_pdfa(c.bytes);
@@ -378,12 +381,40 @@ TEST_F(Conversao, PdfsEFontesEstragadosAoAcasoNuncaRebentam) {
   for (int i = 0; i < 40; ++i) {
     fontes_.colocar("ZavelTeste.ttf", com_bytes_trocados(dejavu_, aleatorio, 1 + i * 5));
     auto r = converter_bytes_em_pdfa(com_bytes_trocados(original, aleatorio, 1 + i % 8));
-    // A file without a usable catalog loads, and fails in the finishing step with the
-    // library's own text.
+    // A file without a usable catalog loads, and fails as a file that does not open.
     if (!r) {
       EXPECT_FALSE(r.erro().empty());
     }
   }
+}
+
+// PDF/A-2 takes a 1.x header: a file that declares PDF 2.0 (header and catalog) comes out
+// declaring 1.7 and passes the header rule.
+TEST(ConversaoVersao, Pdf20SaiComCabecalho17) {
+  auto r = converter_bytes_em_pdfa(teste::pdf_versao_2_0());
+  ASSERT_TRUE(r) << r.erro();
+  EXPECT_EQ(r->pdf.substr(0, 9), "%PDF-1.7\n");
+  Lido lido(r->pdf);
+  EXPECT_FALSE(lido.qpdf->getRoot().hasKey("/Version"));
+  const auto pdfa = teste::verificar_pdfa_bytes(r->pdf);
+  EXPECT_THAT(pdfa.regras, ::testing::IsEmpty()) << pdfa.razoes;
+}
+
+// qpdf's warnings about a damaged content stream (read to learn the codes a font shows and
+// the colours a page uses) stay off the standard error stream.
+TEST(ConversaoAvisos, ConteudoEstragadoNaoEscreveNoErroPadrao) {
+  const std::string conteudo = "/Span << /MCID >> BDC [(a) 1 >> (b)] TJ ] EMC 1 0 0 rg {";
+  const std::string bytes = teste::pdf_de_objetos(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+       "<< /Length " + std::to_string(conteudo.size()) + " >>\nstream\n" + conteudo +
+           "\nendstream"},
+      "/Root 1 0 R");
+  ::testing::internal::CaptureStderr();
+  auto r = converter_bytes_em_pdfa(bytes);
+  const std::string erro_padrao = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(r) << r.erro();
+  EXPECT_EQ(erro_padrao, "");
 }
 
 TEST(ConversaoBase64, RespostaEComando) {

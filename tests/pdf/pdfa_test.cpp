@@ -1,6 +1,9 @@
 #include "pdf/pdfa.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "apoio/pdf_fixtures.hpp"
 #include "apoio/verificador_pdfa.hpp"
@@ -8,6 +11,7 @@
 #include "comum/relogio.hpp"
 #include "pdf/analise_pdf.hpp"
 #include "pdf/base/documento_pdf.hpp"
+#include "pdf/base/esquemas_extensao.hpp"
 #include "pdf/base/gravar_pdf.hpp"
 #include "pdf/base/objetos_novos.hpp"
 
@@ -328,6 +332,18 @@ struct DocumentoCores {
     pagina.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
     qpdf->addPage(qpdf->makeIndirectObject(pagina), false);
   }
+  QPDFObjectHandle pagina() { return qpdf->getAllPages().at(0); }
+  // A form drawing `conteudo`, under /Fm in the page's resources.
+  QPDFObjectHandle forma(const std::string& conteudo) {
+    auto f = qpdf->newStream(conteudo);
+    f.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    f.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+    f.getDict().replaceKey("/BBox", QPDFObjectHandle::parse("[0 0 100 100]"));
+    f.getDict().replaceKey("/Resources", QPDFObjectHandle::newDictionary());
+    pagina().getKey("/Resources").replaceKey("/XObject", QPDFObjectHandle::parse("<< >>"));
+    pagina().getKey("/Resources").getKey("/XObject").replaceKey("/Fm", f);
+    return f;
+  }
   QPDFObjectHandle intencao(const std::string& s, std::string perfil, int n) {
     auto stream = qpdf->newStream(perfil);
     stream.getDict().replaceKey("/N", QPDFObjectHandle::newInteger(n));
@@ -352,7 +368,10 @@ TEST(AplicarPdfa, IntencaoDeSaidaExistenteFicaQuandoServeAsCoresDasPaginas) {
     std::string perfil;
     int n;
     bool mantida;
+    std::function<void(DocumentoCores&)> preparar = [](DocumentoCores&) {};
+    std::vector<std::string> regras = {};  // what the output fails, as its input did
   };
+  const auto grupo_cmyk = QPDFObjectHandle::parse("<< /S /Transparency /CS /DeviceCMYK >>");
   const std::vector<Caso> casos{
       {"CMYK com conteúdo CMYK (6.2.4.3)", "0 0 0 1 k 10 10 50 50 re f", "/GTS_PDFA1", cmyk, 4,
        true},
@@ -366,10 +385,69 @@ TEST(AplicarPdfa, IntencaoDeSaidaExistenteFicaQuandoServeAsCoresDasPaginas) {
       {"N diferente do perfil: sRGB", "0.5 g 10 10 50 50 re f", "/GTS_PDFA1", cmyk, 3, false},
       {"intenção PDF/X: sRGB", "0.5 g 10 10 50 50 re f", "/GTS_PDFX", cmyk, 4, false},
       {"sem intenção: sRGB", "1 0 0 rg 10 10 50 50 re f", "", "", 0, false},
+      // The CMYK intent serves the group the page blends in, while sRGB would serve the RGB
+      // fill only: the intent stays and the file keeps the one failure its input had.
+      {"CMYK com grupo de página CMYK e conteúdo RGB",
+       "1 0 0 rg 10 10 50 50 re f",
+       "/GTS_PDFA1",
+       cmyk,
+       4,
+       true,
+       [&](DocumentoCores& d) { d.pagina().replaceKey("/Group", grupo_cmyk); },
+       {"6.2.4.3-t02"}},
+      {"CMYK com grupo CMYK de uma forma",
+       "1 0 0 rg 10 10 50 50 re f /Fm Do",
+       "/GTS_PDFA1",
+       cmyk,
+       4,
+       true,
+       [&](DocumentoCores& d) {
+         d.forma("0.5 g 0 0 5 5 re f").getDict().replaceKey("/Group", grupo_cmyk);
+       },
+       {"6.2.4.3-t02"}},
+      {"CMYK com aparência de anotação CMYK (estado D)",
+       "1 0 0 rg 10 10 50 50 re f",
+       "/GTS_PDFA1",
+       cmyk,
+       4,
+       true,
+       [&](DocumentoCores& d) {
+         auto aparencia = d.qpdf->newStream(std::string("0 0 0 1 k 0 0 5 5 re f"));
+         aparencia.getDict().replaceKey("/BBox", QPDFObjectHandle::parse("[0 0 5 5]"));
+         aparencia.getDict().replaceKey("/Resources", QPDFObjectHandle::newDictionary());
+         auto normal = d.qpdf->newStream(std::string("0.5 g 0 0 5 5 re f"));
+         normal.getDict().replaceKey("/BBox", QPDFObjectHandle::parse("[0 0 5 5]"));
+         normal.getDict().replaceKey("/Resources", QPDFObjectHandle::newDictionary());
+         auto anotacao =
+             QPDFObjectHandle::parse("<< /Type /Annot /Subtype /Square /Rect [0 0 5 5] /F 4 >>");
+         auto ap = QPDFObjectHandle::newDictionary();
+         ap.replaceKey("/N", normal);
+         ap.replaceKey("/D", aparencia);
+         anotacao.replaceKey("/AP", ap);
+         d.pagina().replaceKey("/Annots",
+                               QPDFObjectHandle::newArray({d.qpdf->makeIndirectObject(anotacao)}));
+       },
+       {"6.2.4.3-t02", "6.3.3-t02"}},
+      {"CMYK com alternativa CMYK de uma separação",
+       "/Sep cs 1 sc 1 0 0 rg 0 0 5 5 re f",
+       "/GTS_PDFA1",
+       cmyk,
+       4,
+       true,
+       [&](DocumentoCores& d) {
+         d.pagina()
+             .getKey("/Resources")
+             .replaceKey("/ColorSpace",
+                         QPDFObjectHandle::parse("<< /Sep [/Separation /Laranja /DeviceCMYK "
+                                                 "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] "
+                                                 "/C1 [0 0.5 1 0] /N 1 >>] >>"));
+       },
+       {"6.2.4.3-t02"}},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.descricao);
     DocumentoCores doc(caso.conteudo);
+    caso.preparar(doc);
     QPDFObjectHandle antiga;
     if (*caso.s) antiga = doc.intencao(caso.s, caso.perfil, caso.n);
     ASSERT_TRUE(aplicar_pdfa(*doc.qpdf, exemplo()).ok());
@@ -384,8 +462,95 @@ TEST(AplicarPdfa, IntencaoDeSaidaExistenteFicaQuandoServeAsCoresDasPaginas) {
     auto bytes = gravar_pdf_em_bytes(*doc.qpdf);
     ASSERT_TRUE(bytes.ok()) << bytes.erro();
     const auto pdfa = teste::verificar_pdfa_bytes(*bytes);
-    EXPECT_TRUE(pdfa.regras.empty()) << pdfa.razoes;
+    EXPECT_EQ(pdfa.regras, caso.regras) << pdfa.razoes;
   }
+}
+
+std::vector<std::string> regras_de_extensao(const std::vector<std::string>& regras) {
+  std::vector<std::string> saida;
+  for (const auto& r : regras) {
+    if (r.rfind("6.6.2.3", 0) == 0) saida.push_back(r);
+  }
+  return saida;
+}
+
+TEST(AplicarPdfa, EsquemasDeExtensaoDoPacoteSubstituidoDeclaradosDeNovo) {
+  for (const std::string forma : {"parseType", "descricao"}) {
+    SCOPED_TRACE(forma);
+    const std::string entrada = teste::pdf_metadados_pagina_com_extensao(forma);
+    const auto antes = teste::verificar_pdfa_bytes(entrada);
+    ASSERT_THAT(regras_de_extensao(antes.regras), ::testing::IsEmpty()) << antes.razoes;
+    auto doc = carregar(entrada);
+    ASSERT_TRUE(aplicar_pdfa(*doc.qpdf, exemplo()).ok());
+    auto bytes = gravar_pdf_em_bytes(*doc.qpdf);
+    ASSERT_TRUE(bytes.ok()) << bytes.erro();
+    const auto depois = teste::verificar_pdfa_bytes(*bytes);
+    EXPECT_THAT(depois.regras, ::testing::IsEmpty()) << depois.razoes;
+  }
+}
+
+TEST(EsquemasExtensao, SoDeclaracoesCompletasPassamAoPacoteNovo) {
+  const auto espacos = std::string(
+      "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' "
+      "xmlns:pdfaExtension='http://www.aiim.org/pdfa/ns/extension/' "
+      "xmlns:pdfaSchema='http://www.aiim.org/pdfa/ns/schema#' "
+      "xmlns:pdfaProperty='http://www.aiim.org/pdfa/ns/property#'");
+  auto pacote = [&](const std::string& itens, const std::string& antes = "") {
+    return antes + "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF " + espacos +
+           "><rdf:Description rdf:about=''><pdfaExtension:schemas><rdf:Bag>" + itens +
+           "</rdf:Bag></pdfaExtension:schemas></rdf:Description></rdf:RDF></x:xmpmeta>";
+  };
+  auto esquema = [](const std::string& uri, const std::string& propriedade) {
+    return "<rdf:li rdf:parseType='Resource'><pdfaSchema:schema>S</pdfaSchema:schema>"
+           "<pdfaSchema:namespaceURI>" +
+           uri +
+           "</pdfaSchema:namespaceURI>"
+           "<pdfaSchema:prefix>p</pdfaSchema:prefix><pdfaSchema:property><rdf:Seq>"
+           "<rdf:li rdf:parseType='Resource'>" +
+           propriedade + "</rdf:li></rdf:Seq></pdfaSchema:property></rdf:li>";
+  };
+  const std::string completa =
+      "<pdfaProperty:name>a</pdfaProperty:name><pdfaProperty:valueType>Text"
+      "</pdfaProperty:valueType><pdfaProperty:category>internal</pdfaProperty:category>"
+      "<pdfaProperty:description>x &lt; y</pdfaProperty:description>";
+  struct Caso {
+    const char* descricao;
+    std::string pacote;
+    std::vector<std::string> espacos;  // namespaces of the schemas read
+  };
+  const std::vector<Caso> casos{
+      {"completa", pacote(esquema("u:1", completa)), {"u:1"}},
+      {"sem descrição", pacote(esquema("u:2", "<pdfaProperty:name>a</pdfaProperty:name>")), {}},
+      {"categoria desconhecida",
+       pacote(esquema("u:3", std::string(completa).replace(completa.find("internal"), 8, "outra"))),
+       {}},
+      {"campo desconhecido",
+       pacote(esquema("u:4", completa + "<pdfaProperty:cor>azul</pdfaProperty:cor>")),
+       {}},
+      {"campo repetido", pacote(esquema("u:5", completa + completa)), {}},
+      {"só as completas",
+       pacote(esquema("u:6", completa) + esquema("u:7", "") + esquema("u:8", completa)),
+       {"u:6", "u:8"}},
+      {"com declaração de tipo de documento",
+       pacote(esquema("u:9", completa), "<!DOCTYPE x [<!ENTITY e 'a'>]>"),
+       {}},
+      {"XML mal formado", pacote(esquema("u:10", completa)).substr(0, 200), {}},
+      {"vazio", "", {}},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.descricao);
+    std::vector<std::string> lidos;
+    for (const auto& e : ler_esquemas_extensao(caso.pacote)) lidos.push_back(e.espaco_nomes);
+    EXPECT_EQ(lidos, caso.espacos);
+  }
+  // The texts come back unescaped, and are escaped once when written again.
+  const auto lidos = ler_esquemas_extensao(pacote(esquema("u:1", completa)));
+  ASSERT_EQ(lidos.size(), 1u);
+  ASSERT_EQ(lidos[0].propriedades.size(), 1u);
+  EXPECT_EQ(lidos[0].propriedades[0].descricao, "x < y");
+  EXPECT_NE(descricao_esquemas_extensao(lidos).find(
+                "<pdfaProperty:description>x &lt; y</pdfaProperty:description>"),
+            std::string::npos);
 }
 
 }  // namespace

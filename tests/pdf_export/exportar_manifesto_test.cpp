@@ -386,6 +386,18 @@ TEST_F(ExportarManifesto, ExportacaoPassaOVerificadorPdfaSalvoRegrasDaEntrada) {
   }
 }
 
+// Files that declare PDF 2.0, as base and as external file, give an export declaring 1.7.
+TEST_F(ExportarManifesto, Pdf20ExportadoComCabecalho17) {
+  base_ = ficheiro("base20.pdf", teste::pdf_versao_2_0(2));
+  const auto externo = ficheiro("externo20.pdf", teste::pdf_versao_2_0());
+  auto m = manifesto({base(0), externa(externo, 0)});
+  auto r = exportar(m);
+  ASSERT_TRUE(r.ok()) << r.erro();
+  EXPECT_EQ(teste::ler_ficheiro(m.saida).substr(0, 9), "%PDF-1.7\n");
+  const auto v = teste::verificar_pdfa(m.saida);
+  EXPECT_TRUE(v.regras.empty()) << v.razoes;
+}
+
 TEST_F(ExportarManifesto, ArvoreDePaginasHostil) {
   // One page named more times than a file may list pages: refused before qpdf copies it.
   std::string kids;

@@ -30,7 +30,8 @@ class GravacaoAtomica : public testing::Test {
  protected:
   void SetUp() override {
     documento_ = teste::documento_de_teste(2, "0 0 m 30 30 l S");
-    auto bytes = pdf::gravar_pdf_em_bytes(*documento_);
+    // Every export declares PDF 1.7 in its header.
+    auto bytes = pdf::gravar_pdf_em_bytes(*documento_, pdf::VERSAO_PDF_PDFA);
     ASSERT_TRUE(bytes.ok()) << bytes.erro();
     novo_ = *bytes;
     teste::escrever_ficheiro(saida_, "conteúdo anterior");
@@ -225,7 +226,7 @@ TEST_F(GravacaoAtomica, InterrupcaoNuncaEstragaODestino) {
   std::string dados(3 << 19, '\0');
   for (auto& c : dados) c = static_cast<char>(aleatorio());
   documento_->getRoot().replaceKey("/ZavelDados", teste::nova_stream(*documento_, dados));
-  auto bytes = pdf::gravar_pdf_em_bytes(*documento_);
+  auto bytes = pdf::gravar_pdf_em_bytes(*documento_, pdf::VERSAO_PDF_PDFA);
   ASSERT_TRUE(bytes.ok());
   novo_ = *bytes;
 

@@ -4,14 +4,25 @@
 
 namespace zavel::pdf {
 
+std::shared_ptr<QPDF> novo_qpdf() {
+  auto qpdf = QPDF::create();
+  qpdf->setSuppressWarnings(true);
+  return qpdf;
+}
+
+std::shared_ptr<QPDF> novo_qpdf_vazio() {
+  auto qpdf = novo_qpdf();
+  qpdf->emptyPDF();
+  return qpdf;
+}
+
 Resultado<DocumentoPdf> carregar_pdf_de_bytes(std::string bytes, const std::string& nome,
                                               bool* pede_senha) {
   if (pede_senha) *pede_senha = false;
   return na_fronteira([&]() -> Resultado<DocumentoPdf> {
     DocumentoPdf doc;
     doc.bytes = std::make_shared<const std::string>(std::move(bytes));
-    doc.qpdf = QPDF::create();
-    doc.qpdf->setSuppressWarnings(true);
+    doc.qpdf = novo_qpdf();
     try {
       doc.qpdf->processMemoryFile(nome.c_str(), doc.bytes->data(), doc.bytes->size());
     } catch (const QPDFExc& e) {

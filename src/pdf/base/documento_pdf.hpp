@@ -15,6 +15,15 @@ struct DocumentoPdf {
   std::shared_ptr<QPDF> qpdf;
 };
 
+// A new qpdf document, empty, whose warnings are kept off the standard error stream (they
+// remain available through QPDF::getWarnings). Every document of the program is made here:
+// qpdf prints a warning of a document that was not told otherwise, a damaged content stream
+// parsed in a scratch document included.
+std::shared_ptr<QPDF> novo_qpdf();
+
+// A new empty document (`emptyPDF`) made by `novo_qpdf`.
+std::shared_ptr<QPDF> novo_qpdf_vazio();
+
 // Loads the bytes with qpdf's warnings kept off the standard error stream (they remain
 // available through QPDF::getWarnings). The error is the library's own text; `pede_senha`,
 // when given, tells whether the failure was a file locked with a user password.

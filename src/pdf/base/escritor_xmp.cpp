@@ -18,7 +18,86 @@ std::string lista(const char* tipo, const std::vector<std::string>& textos) {
   return saida + "</rdf:" + tipo + ">";
 }
 
+// <prefixo:nome>escaped text</prefixo:nome>
+std::string elemento(std::string_view prefixo, std::string_view nome, std::string_view texto) {
+  std::string saida = "<";
+  saida.append(prefixo).append(":").append(nome).append(">");
+  saida += escapar_xml(texto);
+  saida.append("</").append(prefixo).append(":").append(nome).append(">");
+  return saida;
+}
+
+// A structure as an rdf:li of a list.
+std::string estrutura(const std::string& campos) {
+  return "<rdf:li rdf:parseType='Resource'>" + campos + "</rdf:li>";
+}
+
+// <prefixo:nome><rdf:Seq>itens</rdf:Seq></prefixo:nome>
+std::string sequencia_de(std::string_view prefixo, std::string_view nome,
+                         const std::string& itens) {
+  std::string saida = "<";
+  saida.append(prefixo).append(":").append(nome).append("><rdf:Seq>");
+  saida += itens;
+  saida.append("</rdf:Seq></").append(prefixo).append(":").append(nome).append(">");
+  return saida;
+}
+
+std::string tipo_extensao(const TipoExtensao& t) {
+  std::string campos;
+  for (const auto& c : t.campos) {
+    campos += estrutura(elemento("pdfaField", "name", c.nome) +
+                        elemento("pdfaField", "valueType", c.tipo_valor) +
+                        elemento("pdfaField", "description", c.descricao));
+  }
+  return estrutura(
+      elemento("pdfaType", "type", t.tipo) + elemento("pdfaType", "namespaceURI", t.espaco_nomes) +
+      elemento("pdfaType", "prefix", t.prefixo) + elemento("pdfaType", "description", t.descricao) +
+      sequencia_de("pdfaType", "field", campos));
+}
+
+std::string esquema_extensao(const EsquemaExtensao& e) {
+  std::string campos = elemento("pdfaSchema", "schema", e.esquema) +
+                       elemento("pdfaSchema", "namespaceURI", e.espaco_nomes) +
+                       elemento("pdfaSchema", "prefix", e.prefixo);
+  if (!e.propriedades.empty()) {
+    std::string propriedades;
+    for (const auto& p : e.propriedades) {
+      propriedades += estrutura(elemento("pdfaProperty", "name", p.nome) +
+                                elemento("pdfaProperty", "valueType", p.tipo_valor) +
+                                elemento("pdfaProperty", "category", p.categoria) +
+                                elemento("pdfaProperty", "description", p.descricao));
+    }
+    campos += sequencia_de("pdfaSchema", "property", propriedades);
+  }
+  if (!e.tipos.empty()) {
+    std::string tipos;
+    for (const auto& t : e.tipos) tipos += tipo_extensao(t);
+    campos += sequencia_de("pdfaSchema", "valueType", tipos);
+  }
+  return estrutura(campos);
+}
+
 }  // namespace
+
+std::string descricao_esquemas_extensao(const std::vector<EsquemaExtensao>& esquemas) {
+  if (esquemas.empty()) return {};
+  bool com_tipos = false;
+  std::string itens;
+  for (const auto& e : esquemas) {
+    com_tipos = com_tipos || !e.tipos.empty();
+    itens += esquema_extensao(e);
+  }
+  std::string x =
+      "<rdf:Description rdf:about='' xmlns:pdfaExtension='http://www.aiim.org/pdfa/ns/extension/' "
+      "xmlns:pdfaSchema='http://www.aiim.org/pdfa/ns/schema#' "
+      "xmlns:pdfaProperty='http://www.aiim.org/pdfa/ns/property#'";
+  if (com_tipos) {
+    x += " xmlns:pdfaType='http://www.aiim.org/pdfa/ns/type#' "
+         "xmlns:pdfaField='http://www.aiim.org/pdfa/ns/field#'";
+  }
+  x += "><pdfaExtension:schemas><rdf:Bag>" + itens + "</rdf:Bag></pdfaExtension:schemas>";
+  return x + "</rdf:Description>";
+}
 
 std::string escapar_xml(std::string_view texto) {
   std::string saida;

@@ -19,6 +19,28 @@ std::string alternativa_xmp(std::string_view texto);  // rdf:Alt with one x-defa
 std::string sequencia_xmp(const std::vector<std::string>& textos);  // rdf:Seq
 std::string conjunto_xmp(const std::vector<std::string>& textos);   // rdf:Bag
 
+// The declaration of an extension schema (`pdfaExtension:schemas`), with the properties and
+// value types it defines; each text as it stands, unescaped.
+struct CampoExtensao {
+  std::string nome, tipo_valor, descricao;
+};
+struct TipoExtensao {
+  std::string tipo, espaco_nomes, prefixo, descricao;
+  std::vector<CampoExtensao> campos;
+};
+struct PropriedadeExtensao {
+  std::string nome, tipo_valor, categoria, descricao;
+};
+struct EsquemaExtensao {
+  std::string esquema, espaco_nomes, prefixo;
+  std::vector<PropriedadeExtensao> propriedades;  // written as pdfaSchema:property when any
+  std::vector<TipoExtensao> tipos;                // written as pdfaSchema:valueType when any
+};
+
+// The rdf:Description declaring `esquemas` in one pdfaExtension:schemas Bag; empty when there
+// is none.
+std::string descricao_esquemas_extensao(const std::vector<EsquemaExtensao>& esquemas);
+
 struct PacoteXmp {
   // Further namespace declarations of the main description (" xmlns:p='...'", each with its
   // leading space), after PDF/A identification's and Dublin Core's.

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pdf/base/documento_pdf.hpp"
 #include "pdf/base/qpdf.hpp"
 #include "platform/ficheiro_posicionado.hpp"
 
@@ -42,8 +43,8 @@ qpdf_offset_t inicio_xref(InputSource& fonte) {
 // runs from its offset to the next one's (the last to `startxref`) and a stream ends with
 // "\nendstream\nendobj\n", so the last `endstream` of that range is the stream's own.
 std::vector<qpdf_offset_t> quebras_apos_cr(std::shared_ptr<InputSource> fonte) {
-  QPDF escrito;
-  escrito.setSuppressWarnings(true);
+  auto escrito_ptr = novo_qpdf();
+  QPDF& escrito = *escrito_ptr;
   escrito.processInputSource(fonte);
   std::vector<std::pair<qpdf_offset_t, QPDFObjGen>> objetos;
   for (const auto& [objeto, entrada] : escrito.getXRefTable()) {

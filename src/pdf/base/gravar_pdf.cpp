@@ -1,5 +1,6 @@
 #include "pdf/base/gravar_pdf.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <qpdf/Pipeline.hh>
@@ -54,6 +55,30 @@ bool repor_segundo_identificador(std::string& trecho, const std::string& segundo
   return true;
 }
 
+// "1.7" as (1, 7); nothing for a text of another form.
+std::optional<std::pair<unsigned, unsigned>> numero_versao(const std::string& texto) {
+  unsigned maior = 0;
+  unsigned menor = 0;
+  int lidos = 0;
+  if (std::sscanf(texto.c_str(), "%3u.%3u%n", &maior, &menor, &lidos) != 2 ||
+      static_cast<std::size_t>(lidos) != texto.size()) {
+    return std::nullopt;
+  }
+  return std::pair{maior, menor};
+}
+
+// A catalog `Version` (a name such as /2.0) overrides the header for a reader: one above the
+// forced version goes, so the file declares the version its header gives.
+void retirar_versao_maior_do_catalogo(QPDF& qpdf, const std::string& versao) {
+  auto catalogo = qpdf.getTrailer().getKey("/Root");
+  if (!catalogo.isDictionary()) return;
+  auto declarada = catalogo.getKey("/Version");
+  if (!declarada.isName()) return;
+  const auto forcada = numero_versao(versao);
+  const auto lida = numero_versao(declarada.getName().substr(1));
+  if (forcada && lida && *lida > *forcada) catalogo.removeKey("/Version");
+}
+
 // One writer setup for every output, so files and memory get the same bytes.
 void configurar_escritor(QPDF& qpdf, QPDFWriter& escritor, const std::string& versao) {
   // QPDFWriter writes `Size` only when the trailer has one; the trailer that qpdf rebuilds
@@ -65,7 +90,10 @@ void configurar_escritor(QPDF& qpdf, QPDFWriter& escritor, const std::string& ve
   escritor.setCompressStreams(false);
   escritor.setDecodeLevel(qpdf_dl_none);
   escritor.setPreserveEncryption(false);
-  if (!versao.empty()) escritor.forcePDFVersion(versao);
+  if (!versao.empty()) {
+    retirar_versao_maior_do_catalogo(qpdf, versao);
+    escritor.forcePDFVersion(versao);
+  }
 }
 
 // Bytes from the writer go to the file in blocks as they come; the writer's own buffers hold

@@ -1,5 +1,6 @@
 #include "pdf/base/intencao_saida.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <set>
 #include <string>
@@ -14,20 +15,24 @@
 namespace zavel::pdf {
 namespace {
 
-// Components of a device colour space named directly or through an Indexed base; 0 for any
-// other space (grey, CIE-based, patterns).
-int componentes_dispositivo(QPDFObjectHandle espaco) {
-  if (espaco.isArray() && espaco.getArrayNItems() >= 2 &&
-      espaco.getArrayItem(0).isNameAndEquals("/Indexed")) {
-    espaco = espaco.getArrayItem(1);
-  }
-  if (!espaco.isName()) return 0;
-  const std::string nome = espaco.getName();
-  if (nome == "/DeviceRGB" || nome == "/RGB") return 3;
-  if (nome == "/DeviceCMYK" || nome == "/CMYK") return 4;
-  return 0;
+// The value under `chave` of a dictionary or of a stream's dictionary; null for anything
+// else (qpdf throws on a lookup in a null that no document owns).
+QPDFObjectHandle entrada(QPDFObjectHandle objeto, const std::string& chave) {
+  if (objeto.isStream()) return objeto.getDict().getKey(chave);
+  if (objeto.isDictionary()) return objeto.getKey(chave);
+  return QPDFObjectHandle::newNull();
 }
 
+// A named resource of one category ("/ColorSpace", "/Pattern"...).
+QPDFObjectHandle recurso(QPDFObjectHandle recursos, const std::string& categoria,
+                         const std::string& nome) {
+  return entrada(entrada(recursos, categoria), nome);
+}
+
+// The device colours the pages use, by number of components (3 RGB, 4 CMYK; grey goes with
+// any intent and is not counted): colour operators, colour spaces set, named in a resource or
+// under an Indexed, Separation, DeviceN or Pattern space, of images, shadings and
+// transparency groups. A device space the resources map to a Default space is no use of it.
 class CoresDispositivo : public VisitanteConteudo {
  public:
   std::set<int> componentes;
@@ -35,36 +40,72 @@ class CoresDispositivo : public VisitanteConteudo {
   void operador(const std::string& op, std::vector<QPDFObjectHandle>& operandos,
                 QPDFObjectHandle recursos) override {
     if (op == "rg" || op == "RG") {
-      componentes.insert(3);
+      usar(3, recursos);
     } else if (op == "k" || op == "K") {
-      componentes.insert(4);
-    } else if ((op == "cs" || op == "CS") && !operandos.empty() && operandos[0].isName()) {
-      auto nome = operandos[0];
-      auto nomeado = recursos.getKey("/ColorSpace").getKey(nome.getName());
-      anotar(nomeado.isNull() ? nome : nomeado);
+      usar(4, recursos);
+    } else if ((op == "cs" || op == "CS") && !operandos.empty()) {
+      anotar(operandos[0], recursos);
+    } else if (op == "sh" && !operandos.empty() && operandos[0].isName()) {
+      anotar(entrada(recurso(recursos, "/Shading", operandos[0].getName()), "/ColorSpace"),
+             recursos);
+    } else if ((op == "scn" || op == "SCN") && !operandos.empty() && operandos.back().isName()) {
+      auto padrao = recurso(recursos, "/Pattern", operandos.back().getName());
+      anotar(entrada(entrada(padrao, "/Shading"), "/ColorSpace"), recursos);
+    } else if (op == "Do" && !operandos.empty() && operandos[0].isName()) {
+      auto imagem = recurso(recursos, "/XObject", operandos[0].getName());
+      if (imagem.isStream()) {
+        auto dicionario = imagem.getDict();
+        auto mascara = dicionario.getKey("/ImageMask");
+        const bool so_mascara = mascara.isBool() && mascara.getBoolValue();
+        if (dicionario.getKey("/Subtype").isNameAndEquals("/Image") && !so_mascara) {
+          anotar(dicionario.getKey("/ColorSpace"), recursos);
+        }
+      }
     } else if (op == "ID") {
       // An inline image: its dictionary's pairs are the operands.
       for (std::size_t i = 0; i + 1 < operandos.size(); i += 2) {
         if (operandos[i].isNameAndEquals("/CS") || operandos[i].isNameAndEquals("/ColorSpace")) {
-          auto espaco = operandos[i + 1];
-          auto nomeado = espaco.isName() ? recursos.getKey("/ColorSpace").getKey(espaco.getName())
-                                         : QPDFObjectHandle::newNull();
-          anotar(nomeado.isNull() ? espaco : nomeado);
+          anotar(operandos[i + 1], recursos);
         }
       }
     }
   }
 
-  void xobjeto(QPDFObjectHandle xobjeto) override {
-    auto dicionario = xobjeto.getDict();
-    if (dicionario.getKey("/Subtype").isNameAndEquals("/Image")) {
-      anotar(dicionario.getKey("/ColorSpace"));
+  void grupo(QPDFObjectHandle grupo, QPDFObjectHandle recursos) override {
+    if (entrada(grupo, "/S").isNameAndEquals("/Transparency")) {
+      anotar(entrada(grupo, "/CS"), recursos);
     }
   }
 
  private:
-  void anotar(QPDFObjectHandle espaco) {
-    if (int n = componentes_dispositivo(espaco)) componentes.insert(n);
+  void usar(int n, QPDFObjectHandle recursos) {
+    const char* padrao = n == 3 ? "/DefaultRGB" : "/DefaultCMYK";
+    if (!recurso(recursos, "/ColorSpace", padrao).isNull()) return;
+    componentes.insert(n);
+  }
+
+  void anotar(QPDFObjectHandle espaco, QPDFObjectHandle recursos, int profundidade = 0) {
+    if (profundidade > 10) return;  // a resource naming itself
+    if (espaco.isName()) {
+      const std::string nome = espaco.getName();
+      if (nome == "/DeviceRGB" || nome == "/RGB") {
+        usar(3, recursos);
+      } else if (nome == "/DeviceCMYK" || nome == "/CMYK") {
+        usar(4, recursos);
+      } else if (nome != "/DeviceGray" && nome != "/G" && nome != "/Pattern") {
+        anotar(recurso(recursos, "/ColorSpace", nome), recursos, profundidade + 1);
+      }
+      return;
+    }
+    if (!espaco.isArray() || espaco.getArrayNItems() < 2) return;
+    auto familia = espaco.getArrayItem(0);
+    if (familia.isNameAndEquals("/Indexed") || familia.isNameAndEquals("/I") ||
+        familia.isNameAndEquals("/Pattern")) {
+      anotar(espaco.getArrayItem(1), recursos, profundidade + 1);
+    } else if ((familia.isNameAndEquals("/Separation") || familia.isNameAndEquals("/DeviceN")) &&
+               espaco.getArrayNItems() > 2) {
+      anotar(espaco.getArrayItem(2), recursos, profundidade + 1);
+    }
   }
 };
 
@@ -156,9 +197,12 @@ std::optional<QPDFObjectHandle> intencao_pdfa_a_manter(QPDF& documento) {
       if (n == 0) continue;
       CoresDispositivo cores;
       percorrer_conteudos(documento, cores);
-      for (int usado : cores.componentes) {
-        if (usado != n) return std::nullopt;
-      }
+      // The intent stays when it serves the device colours the pages use, or some of them:
+      // sRGB in its place would mend the others only by breaking those.
+      const bool serve = cores.componentes.count(n) > 0;
+      const bool outras = std::any_of(cores.componentes.begin(), cores.componentes.end(),
+                                      [n](int usado) { return usado != n; });
+      if (outras && !serve) return std::nullopt;
       return intencao;
     }
   } catch (const std::exception&) {

@@ -1,8 +1,48 @@
 #include "pdf/base/leitura_objetos.hpp"
 
 #include <charconv>
+#include <qpdf/Pipeline.hh>
+#include <stdexcept>
 
 namespace zavel::pdf {
+namespace {
+
+// Keeps the decoded bytes, up to the limit.
+class Limitado : public Pipeline {
+ public:
+  Limitado(std::string& destino, std::size_t limite)
+      : Pipeline("dados limitados", nullptr), d_(destino), limite_(limite) {}
+  void write(unsigned char const* dados, size_t n) override {
+    if (d_.size() > limite_ || n > limite_ - d_.size()) {
+      excedido_ = true;
+      throw std::length_error("dados demasiado grandes");
+    }
+    d_.append(reinterpret_cast<const char*>(dados), n);
+  }
+  void finish() override {}
+  bool excedido() const { return excedido_; }
+
+ private:
+  std::string& d_;
+  std::size_t limite_;
+  bool excedido_ = false;
+};
+
+}  // namespace
+
+bool acrescentar_dados_stream(QPDFObjectHandle stream, std::string& destino, std::size_t limite) {
+  const std::size_t antes = destino.size();
+  Limitado limitado(destino, limite);
+  bool lido = false;
+  try {
+    lido = stream.pipeStreamData(&limitado, 0, qpdf_dl_all, true);
+  } catch (const std::length_error&) {
+    if (!limitado.excedido()) throw;
+  }
+  if (lido && !limitado.excedido()) return true;
+  destino.resize(antes);
+  return false;
+}
 
 std::string erro_tipo(std::string_view esperado, QPDFObjectHandle objeto) {
   return "operation for " + std::string(esperado) + " attempted on object of type " +

@@ -12,6 +12,12 @@
 
 namespace zavel::pdf {
 
+// Appends the stream's data, decoded through all its filters, to `destino` while `destino`
+// stays within `limite` bytes. False when the data cannot be decoded or would pass the limit
+// (a hostile stream may inflate to gigabytes); `destino` then holds what came before. A
+// damaged stream may throw, as qpdf does.
+bool acrescentar_dados_stream(QPDFObjectHandle stream, std::string& destino, std::size_t limite);
+
 // qpdf's own wording for an operation on an object of the wrong type.
 std::string erro_tipo(std::string_view esperado, QPDFObjectHandle objeto);
 

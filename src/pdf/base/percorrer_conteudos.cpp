@@ -3,13 +3,13 @@
 #include <deque>
 #include <exception>
 #include <optional>
-#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <set>
-#include <stdexcept>
 #include <string>
 
 #include "pdf/base/arvore_paginas.hpp"
+#include "pdf/base/documento_pdf.hpp"
+#include "pdf/base/leitura_objetos.hpp"
 
 namespace zavel::pdf {
 namespace {
@@ -17,20 +17,6 @@ namespace {
 // A content stream decoded past this is not read: real pages stay far below it, and a
 // hostile stream that inflates to gigabytes would cost that much memory and time.
 constexpr std::size_t kLimiteConteudo = 64u << 20;
-
-// Keeps the decoded bytes, up to the limit.
-class Limitado : public Pipeline {
- public:
-  explicit Limitado(std::string& destino) : Pipeline("conteudo limitado", nullptr), d_(destino) {}
-  void write(unsigned char const* dados, size_t n) override {
-    if (n > kLimiteConteudo - d_.size()) throw std::length_error("conteúdo demasiado grande");
-    d_.append(reinterpret_cast<const char*>(dados), n);
-  }
-  void finish() override {}
-
- private:
-  std::string& d_;
-};
 
 // The decoded bytes of a content stream or of an array of them (parts joined by a line
 // break); nothing when one part cannot be decoded or the whole passes the limit.
@@ -44,9 +30,8 @@ std::optional<std::string> descodificar(QPDFObjectHandle conteudo) {
     }
   }
   std::string bytes;
-  Limitado limitado(bytes);
   for (auto& parte : partes) {
-    if (!parte.pipeStreamData(&limitado, 0, qpdf_dl_all, true)) return std::nullopt;
+    if (!acrescentar_dados_stream(parte, bytes, kLimiteConteudo)) return std::nullopt;
     if (bytes.size() >= kLimiteConteudo) return std::nullopt;
     bytes += '\n';
   }
@@ -58,6 +43,17 @@ struct Conteudo {
   QPDFObjectHandle recursos;
 };
 
+QPDFObjectHandle dicionario_ou_vazio(QPDFObjectHandle recursos) {
+  return recursos.isDictionary() ? recursos : QPDFObjectHandle::newDictionary();
+}
+
+// A form about to be walked: its group, declared with the resources it draws with.
+void anunciar_grupo(VisitanteConteudo& visitante, QPDFObjectHandle forma,
+                    QPDFObjectHandle recursos) {
+  auto grupo = forma.getDict().getKey("/Group");
+  if (grupo.isDictionary()) visitante.grupo(grupo, dicionario_ou_vazio(recursos));
+}
+
 class Analisador : public QPDFObjectHandle::ParserCallbacks {
  public:
   Analisador(VisitanteConteudo& visitante, std::deque<Conteudo>& pendentes,
@@ -65,7 +61,7 @@ class Analisador : public QPDFObjectHandle::ParserCallbacks {
       : visitante_(visitante), pendentes_(pendentes), vistos_(vistos) {}
 
   void comecar(QPDFObjectHandle recursos) {
-    recursos_ = recursos.isDictionary() ? recursos : QPDFObjectHandle::newDictionary();
+    recursos_ = dicionario_ou_vazio(recursos);
     operandos_.clear();
     visitante_.comecar();
   }
@@ -91,7 +87,9 @@ class Analisador : public QPDFObjectHandle::ParserCallbacks {
     visitante_.xobjeto(xobjeto);
     if (!xobjeto.getDict().getKey("/Subtype").isNameAndEquals("/Form")) return;
     auto proprios = xobjeto.getDict().getKey("/Resources");
-    pendentes_.push_back({xobjeto, proprios.isDictionary() ? proprios : recursos_});
+    auto recursos = proprios.isDictionary() ? proprios : recursos_;
+    anunciar_grupo(visitante_, xobjeto, recursos);
+    pendentes_.push_back({xobjeto, recursos});
   }
 
   VisitanteConteudo& visitante_;
@@ -101,24 +99,30 @@ class Analisador : public QPDFObjectHandle::ParserCallbacks {
   std::vector<QPDFObjectHandle> operandos_;
 };
 
-// The normal appearances of the page's annotations, as forms with their own resources.
-void aparencias(QPDFObjectHandle pagina, std::deque<Conteudo>& pendentes,
-                std::set<QPDFObjGen>& vistos) {
+// The appearances of the page's annotations (normal, rollover and down, each a form or a
+// dictionary of forms by state), as forms with their own resources.
+void aparencias(QPDFObjectHandle pagina, VisitanteConteudo& visitante,
+                std::deque<Conteudo>& pendentes, std::set<QPDFObjGen>& vistos) {
   auto anotacoes = pagina.getKey("/Annots");
   if (!anotacoes.isArray()) return;
   for (auto& anotacao : anotacoes.aitems()) {
     if (!anotacao.isDictionary()) continue;
-    auto normal = anotacao.getKey("/AP").getKey("/N");
+    auto aparencia = anotacao.getKey("/AP");
+    if (!aparencia.isDictionary()) continue;
     std::vector<QPDFObjectHandle> formas;
-    if (normal.isStream()) {
-      formas.push_back(normal);
-    } else if (normal.isDictionary()) {
-      for (auto& [estado, forma] : normal.ditems()) formas.push_back(forma);
+    for (auto& [tipo, entrada] : aparencia.ditems()) {
+      if (entrada.isStream()) {
+        formas.push_back(entrada);
+      } else if (entrada.isDictionary()) {
+        for (auto& [estado, forma] : entrada.ditems()) formas.push_back(forma);
+      }
     }
     for (auto& forma : formas) {
       if (!forma.isStream()) continue;
       if (forma.isIndirect() && !vistos.insert(forma.getObjGen()).second) continue;
-      pendentes.push_back({forma, forma.getDict().getKey("/Resources")});
+      auto recursos = forma.getDict().getKey("/Resources");
+      anunciar_grupo(visitante, forma, recursos);
+      pendentes.push_back({forma, recursos});
     }
   }
 }
@@ -132,9 +136,11 @@ bool percorrer_conteudos(QPDF& documento, VisitanteConteudo& visitante) {
     // qpdf lists pages recursively: a hostile tree would overflow the stack.
     if (excesso_arvore_paginas(documento)) return false;
     for (auto& pagina : QPDFPageDocumentHelper(documento).getAllPages()) {
-      pendentes.push_back(
-          {pagina.getObjectHandle().getKey("/Contents"), pagina.getAttribute("/Resources", false)});
-      aparencias(pagina.getObjectHandle(), pendentes, vistos);
+      auto recursos = pagina.getAttribute("/Resources", false);
+      auto grupo = pagina.getObjectHandle().getKey("/Group");
+      if (grupo.isDictionary()) visitante.grupo(grupo, dicionario_ou_vazio(recursos));
+      pendentes.push_back({pagina.getObjectHandle().getKey("/Contents"), recursos});
+      aparencias(pagina.getObjectHandle(), visitante, pendentes, vistos);
     }
   } catch (const std::exception&) {
     // A damaged page tree: the walk answers that it saw nothing whole, it does not fail.
@@ -142,8 +148,7 @@ bool percorrer_conteudos(QPDF& documento, VisitanteConteudo& visitante) {
   }
   bool completo = true;
   // The decoded, bounded bytes are parsed from a stream of a document of their own.
-  auto avulso = QPDF::create();
-  avulso->emptyPDF();
+  auto avulso = novo_qpdf_vazio();
   Analisador analisador(visitante, pendentes, vistos);
   while (!pendentes.empty()) {
     Conteudo proximo = pendentes.front();

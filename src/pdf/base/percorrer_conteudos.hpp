@@ -1,8 +1,9 @@
 #pragma once
 
 // Walks every content stream the pages draw: the pages' own, the forms they draw (each once)
-// and the normal appearances of their annotations, handing each operator with its operands
-// and the resources in force to a visitor.
+// and the appearances of their annotations (every state), handing each operator with its
+// operands and the resources in force to a visitor, and each transparency group the pages
+// and forms declare.
 
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ class VisitanteConteudo {
                         QPDFObjectHandle recursos) = 0;
   // An image XObject or form the content draws with Do (forms are also walked).
   virtual void xobjeto(QPDFObjectHandle) {}
+  // The `Group` of a page, of a form drawn or of an appearance, with the resources in force
+  // where it is declared.
+  virtual void grupo(QPDFObjectHandle /*grupo*/, QPDFObjectHandle /*recursos*/) {}
 };
 
 // False when a content stream or the page tree could not be read (what was read was visited).

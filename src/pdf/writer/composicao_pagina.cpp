@@ -122,11 +122,9 @@ std::string conteudo_pagina(const std::vector<OperacaoPagina>& operacoes,
 Resultado<DocumentoPdf> compor_documento(std::string_view titulo, const FicheiroFonte& fonte,
                                          const std::vector<PaginaComposta>& paginas) {
   DocumentoPdf doc;
-  doc.qpdf = QPDF::create();
-  auto& q = *doc.qpdf;
   // Repairs of pages appended later are reported as warnings: kept, never printed.
-  q.setSuppressWarnings(true);
-  q.emptyPDF();
+  doc.qpdf = novo_qpdf_vazio();
+  auto& q = *doc.qpdf;
   preparar_catalogo(q);
   preparar_informacao(q, titulo);
 

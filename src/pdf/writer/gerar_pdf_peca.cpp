@@ -1,6 +1,7 @@
 #include "pdf/writer/gerar_pdf_peca.hpp"
 
 #include "comum/fronteira.hpp"
+#include "pdf/base/esquemas_extensao.hpp"
 #include "pdf/base/gravar_pdf.hpp"
 #include "pdf/base/intencao_saida.hpp"
 #include "pdf/base/stream_metadados.hpp"
@@ -36,9 +37,14 @@ namespace {
 Resultado<DocumentoPdf> montar(const ExportarPecaPayload& peca) {
   if (peca.folhas.empty()) return falha("O documento não contém páginas exportáveis");
   PecaAcumulada acumulada;
+  // Declared by the external files' own XMP packets, for metadata streams of their pages.
+  std::vector<EsquemaExtensao> esquemas;
   for (const auto& folha : peca.folhas) {
     auto doc = documento_da_folha(peca, folha);
     if (!doc) return doc.erro_como_valor();
+    if (folha.pdfExterno) {
+      juntar_esquemas_extensao(esquemas, esquemas_extensao_do_documento(*doc->qpdf));
+    }
     auto paginas = anexar_documento_folha(acumulada, std::move(doc).valor());
     if (!paginas) return paginas.erro_como_valor();
     if (!folha.pdfExterno || !folha.carimboAtivo) continue;
@@ -59,8 +65,9 @@ Resultado<DocumentoPdf> montar(const ExportarPecaPayload& peca) {
       adicionar_intencao_srgb(documento, std::move(perfil).valor(), GuardarPerfil::tal_como_esta);
   if (!intencao) return intencao.erro_como_valor();
   if (auto r = definir_intencao_unica(documento, *intencao); !r) return r.erro_como_valor();
-  if (auto r = adicionar_metadados_xmp(documento, pacote_xmp_peca(peca.titulo, peca.folhas),
-                                       GuardarMetadados::tal_como_esta);
+  if (auto r =
+          adicionar_metadados_xmp(documento, pacote_xmp_peca(peca.titulo, peca.folhas, esquemas),
+                                  GuardarMetadados::tal_como_esta);
       !r) {
     return r.erro_como_valor();
   }

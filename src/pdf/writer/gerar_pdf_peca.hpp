@@ -10,11 +10,12 @@
 
 #include "comum/resultado.hpp"
 #include "pdf/base/documento_pdf.hpp"
+#include "pdf/base/gravar_pdf.hpp"
 #include "pdf/writer/payload_peca.hpp"
 
 namespace zavel::pdf {
 
-inline constexpr char VERSAO_PDF_PECA[] = "1.7";
+inline constexpr auto& VERSAO_PDF_PECA = VERSAO_PDF_PDFA;
 
 // "Não foi possível finalizar o PDF: {erro}"
 std::string erro_finalizar_pdf(const std::string& erro);

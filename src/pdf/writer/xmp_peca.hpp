@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pdf/base/escritor_xmp.hpp"
 #include "pdf/writer/payload_peca.hpp"
 
 namespace zavel::pdf {
@@ -20,6 +21,9 @@ std::vector<std::string> listar_tipos_folha_xml(const std::vector<FolhaPayload>&
 // Every sheet's references, XML-escaped, sheet by sheet; empty entries kept.
 std::vector<std::string> listar_referencias_xml(const std::vector<FolhaPayload>& folhas);
 
-std::string pacote_xmp_peca(std::string_view titulo, const std::vector<FolhaPayload>& folhas);
+// The packet; it declares, after the piece's own schema, the extension schemas `esquemas`
+// (those the external files declared for their pages' metadata).
+std::string pacote_xmp_peca(std::string_view titulo, const std::vector<FolhaPayload>& folhas,
+                            const std::vector<EsquemaExtensao>& esquemas = {});
 
 }  // namespace zavel::pdf

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "apoio/pdf_fixtures.hpp"
+#include "apoio/verificador_pdfa.hpp"
+#include "pdf/base/documento_pdf.hpp"
 #include "pdf/writer/gerar_pdf_peca.hpp"
 #include "pecas_fixtures.hpp"
 
@@ -104,6 +108,25 @@ TEST(PecaEscritaCatalogo, SoOCatalogoDoPrimeiroDocumentoValeNaSaida) {
   auto anotacoes = pagina_de(*doc->qpdf, 1).getKey("/Annots");
   ASSERT_EQ(anotacoes.getArrayNItems(), 1);
   EXPECT_EQ(anotacoes.getArrayItem(0).getKey("/Contents").getStringValue(), "nota");
+}
+
+// A file that declares PDF 2.0, first or appended, leaves a piece declaring 1.7: the header,
+// and no catalog `Version` above it.
+TEST(PecaEscritaExternos, Pdf20AnexadoSaiComCabecalho17) {
+  const auto v20 = gravar_temporario(pdf_versao_2_0(), "v20.pdf");
+  for (bool primeiro : {true, false}) {
+    SCOPED_TRACE(primeiro ? "primeiro" : "anexado");
+    auto peca = primeiro ? peca_com({folha_externa(v20), folha_texto({})})
+                         : peca_com({folha_texto({}), folha_externa(v20)});
+    auto bytes = gerar_pdf_peca(peca);
+    ASSERT_TRUE(bytes.ok()) << bytes.erro();
+    EXPECT_EQ(bytes->substr(0, 9), "%PDF-1.7\n");
+    auto lido = pdf::carregar_pdf_de_bytes(*bytes, "peca");
+    ASSERT_TRUE(lido.ok()) << lido.erro();
+    EXPECT_FALSE(lido->qpdf->getRoot().hasKey("/Version"));
+    const auto pdfa = verificar_pdfa_bytes(*bytes);
+    EXPECT_EQ(std::count(pdfa.regras.begin(), pdfa.regras.end(), "6.1.2-t01"), 0) << pdfa.razoes;
+  }
 }
 
 }  // namespace

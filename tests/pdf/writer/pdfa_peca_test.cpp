@@ -8,6 +8,7 @@
 #include "apoio/verificador_pdfa.hpp"
 #include "pdf/writer/gerar_pdf_peca.hpp"
 #include "pdf/writer/gravar_peca.hpp"
+#include "pdf/writer/xmp_peca.hpp"
 #include "pecas_fixtures.hpp"
 
 // A written piece says it is PDF/A-2b: whatever the payload holds, the file either conforms
@@ -165,6 +166,62 @@ TEST(PecaEscritaPdfa, SoPerfisQueOPdfaAceitaComoIntencaoDeSaida) {
   }
   auto peca = peca_com({folha_texto({})});
   EXPECT_EQ(erro_ou_regras(peca, "perfil.pdf"), "");
+}
+
+// The packet of a piece whose external files declare no extension schema is the one it always
+// was, its own schema's description included.
+TEST(PecaEscritaPdfa, PacoteSemEsquemasDeFora) {
+  FolhaPayload folha;
+  folha.tipoFolha = "A&B";
+  folha.referencias = {"r1", ""};
+  const std::string propriedade =
+      "<rdf:li rdf:parseType='Resource'><pdfaProperty:name>{n}</pdfaProperty:name>"
+      "<pdfaProperty:valueType>Text</pdfaProperty:valueType>"
+      "<pdfaProperty:category>external</pdfaProperty:category><pdfaProperty:description>{d}"
+      "</pdfaProperty:description></rdf:li>";
+  auto com = [&](const std::string& n, const std::string& d) {
+    auto p = propriedade;
+    p.replace(p.find("{n}"), 3, n);
+    p.replace(p.find("{d}"), 3, d);
+    return p;
+  };
+  const std::string esperado =
+      "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+      "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+      "<rdf:Description rdf:about='' xmlns:pdfaid='http://www.aiim.org/pdfa/ns/id/' "
+      "pdfaid:part='2' pdfaid:conformance='B' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+      "xmlns:mirot='https://zavel.pt/ns/pdfa/1.0/'>"
+      "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>T</rdf:li></rdf:Alt></dc:title>"
+      "<mirot:sheetTypes>A&amp;B</mirot:sheetTypes><mirot:references>r1, </mirot:references>"
+      "</rdf:Description>"
+      "<rdf:Description rdf:about='' xmlns:pdfaExtension='http://www.aiim.org/pdfa/ns/extension/' "
+      "xmlns:pdfaSchema='http://www.aiim.org/pdfa/ns/schema#' "
+      "xmlns:pdfaProperty='http://www.aiim.org/pdfa/ns/property#'>"
+      "<pdfaExtension:schemas><rdf:Bag><rdf:li rdf:parseType='Resource'>"
+      "<pdfaSchema:schema>Zavel written piece</pdfaSchema:schema>"
+      "<pdfaSchema:namespaceURI>https://zavel.pt/ns/pdfa/1.0/</pdfaSchema:namespaceURI>"
+      "<pdfaSchema:prefix>mirot</pdfaSchema:prefix><pdfaSchema:property><rdf:Seq>" +
+      com("sheetTypes", "Types of the sheets, in order, separated by commas") +
+      com("references", "References of every sheet, in order, separated by commas") +
+      "</rdf:Seq></pdfaSchema:property></rdf:li></rdf:Bag></pdfaExtension:schemas>"
+      "</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end='w'?>";
+  EXPECT_EQ(pacote_xmp_peca("T", {folha}), esperado);
+}
+
+// An external file whose pages' metadata use a property its own packet declares keeps it
+// declared in the piece, first or appended.
+TEST(PecaEscritaPdfa, EsquemasDeExtensaoDosExternosDeclaradosDeNovo) {
+  for (const std::string forma : {"parseType", "descricao"}) {
+    const auto externo =
+        gravar_temporario(pdf_metadados_pagina_com_extensao(forma), "extensao-" + forma + ".pdf");
+    for (bool primeiro : {true, false}) {
+      SCOPED_TRACE(forma + (primeiro ? " primeiro" : " anexado"));
+      auto peca = primeiro ? peca_com({folha_externa(externo), folha_texto({})})
+                           : peca_com({folha_texto({}), folha_externa(externo)});
+      EXPECT_EQ(erro_ou_regras(peca, "extensao.pdf"), "");
+    }
+  }
 }
 
 }  // namespace
