@@ -7,7 +7,6 @@
 #include "pdf/base/texto_pdf.hpp"
 #include "pdf/writer/folhas_peca.hpp"
 #include "pdf/writer/gerar_pdf_peca.hpp"
-#include "platform/ficheiros.hpp"
 #include "platform/gravacao_substituicao.hpp"
 
 namespace zavel::pdf {
@@ -97,23 +96,30 @@ Resultado<std::string> gravar_peca_pdf(ExportarPecaPayload peca) {
   if (auto valida = validar_peca(peca); !valida) return valida.erro_como_valor();
   const std::string& destino = *peca.destino;
   // A destination that cannot be written is known before the piece costs anything.
-  if (auto valido = platform::caminho_utilizavel(destino); !valido) {
+  if (auto valido = platform::destino_substituivel(destino); !valido) {
     return falha(erro_gravar(destino, valido.erro()));
   }
   auto documento = montar_documento_peca(peca);
   if (!documento) return documento.erro_como_valor();
   // Straight into a temporary beside it, never whole in memory; a failed write leaves an
-  // existing file as it was.
-  bool falha_da_serializacao = false;
-  auto escrito = platform::gravar_ficheiro_substituindo(
-      destino, [&](const platform::FicheiroAberto& ficheiro) {
+  // existing file as it was. Temporaries that a killed save of this same file left go first.
+  platform::remover_temporarios_mortos_ao_lado(destino);
+  auto escrito = platform::substituir_com_temporario({
+      destino,
+      [&destino] { return platform::caminho_temporario_ao_lado(destino); },
+      [&](const platform::FicheiroAberto& ficheiro) -> Resultado<void> {
         bool do_ficheiro = false;
         auto r = gravar_pdf_em_ficheiro(*documento->qpdf, ficheiro, VERSAO_PDF_PECA, &do_ficheiro);
-        falha_da_serializacao = !r && !do_ficheiro;
-        return r;
-      });
-  if (falha_da_serializacao) return falha(erro_finalizar_pdf(escrito.erro()));
-  if (!escrito) return falha(erro_gravar(destino, escrito.erro()));
+        if (r) return r;
+        return falha(do_ficheiro ? erro_gravar(destino, r.erro()) : erro_finalizar_pdf(r.erro()));
+      },
+      {},
+      // The writing's failures come worded; every other step's is the system's text.
+      [&destino](platform::EtapaSubstituicao etapa, const std::string& erro) {
+        return etapa == platform::EtapaSubstituicao::escrever ? erro : erro_gravar(destino, erro);
+      },
+  });
+  if (!escrito) return escrito.erro_como_valor();
   return destino;
 }
 
