@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "comum/caminho_em_texto.hpp"
 #include "comum/utf8.hpp"
 #include "pdf/base/gravar_pdf.hpp"
+#include "pdf/base/numero_pdf.hpp"
 #include "pdf/base/texto_pdf.hpp"
 #include "pdf/writer/folhas_peca.hpp"
 #include "pdf/writer/gerar_pdf_peca.hpp"
@@ -17,19 +19,15 @@ bool positivo_finito(double v) {
 }
 
 // Finite millimetres can still leave what a PDF number may hold (a huge position or size, or
-// a tiny sheet whose scale overflows): a float that large is written as an integer, and PDF
-// integers stop at 2^31 - 1. Infinities and NaN fail the same test.
-bool numero_pdf(float valor) {
-  return std::fabs(valor) < 2147483648.0f;
-}
-
+// a tiny sheet whose scale overflows).
 bool colocacao_representavel(const FolhaPayload& folha) {
   for (const auto& op : operacoes_folha_texto(folha)) {
-    if (const auto* f = std::get_if<SelecionarFonte>(&op); f && !numero_pdf(f->tamanho_pt)) {
+    if (const auto* f = std::get_if<SelecionarFonte>(&op);
+        f && !cabe_em_numero_pdf(f->tamanho_pt)) {
       return false;
     }
     if (const auto* p = std::get_if<PosicionarTexto>(&op);
-        p && (!numero_pdf(p->x_pt) || !numero_pdf(p->y_pt))) {
+        p && (!cabe_em_numero_pdf(p->x_pt) || !cabe_em_numero_pdf(p->y_pt))) {
       return false;
     }
   }
@@ -77,7 +75,7 @@ Resultado<void> validar_peca(const ExportarPecaPayload& peca) {
 }
 
 std::string erro_gravar(const std::string& destino, const std::string& erro) {
-  return "Não foi possível gravar " + destino + ": " + erro;
+  return "Não foi possível gravar " + caminho_em_texto(destino) + ": " + erro;
 }
 
 bool caractere_de_nome(char32_t c) {
