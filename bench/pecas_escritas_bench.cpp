@@ -28,6 +28,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "medicao.hpp"
@@ -225,8 +226,11 @@ int com_payload(const char* caminho) {
     std::cerr << "JSON inválido: " << caminho << "\n";
     return 1;
   }
+  // Moved, as the command channel does: a copy would recurse once per level of nesting.
+  auto argumentos = nlohmann::json::object();
+  argumentos["payload"] = std::move(valor);
   const auto inicio = Relogio::now();
-  auto resposta = zavel::pdf::comando_exportar_peca_escrita_pdfa({{"payload", valor}});
+  auto resposta = zavel::pdf::comando_exportar_peca_escrita_pdfa(argumentos);
   const double s = segundos_desde(inicio);
   if (resposta) {
     std::printf("resposta: %s\n", resposta->dump().c_str());

@@ -4,7 +4,8 @@
 
 #include "comum/contadores.hpp"
 #include "pdf/base/gravar_pdf.hpp"
-#include "platform/ficheiros.hpp"
+#include "pdf_export/temporarios_exportacao.hpp"
+#include "platform/gravacao_substituicao.hpp"
 
 namespace zavel::pdf_export {
 namespace {
@@ -15,34 +16,22 @@ std::string mensagem(std::string_view prefixo, std::string_view erro) {
   return texto;
 }
 
-// The writer streams into the temporary as it goes: the file is never held whole in memory.
-Resultado<void> serializar_para(const platform::FicheiroAberto& ficheiro, QPDF& documento) {
-  if (auto escrito = pdf::gravar_pdf_em_ficheiro(documento, ficheiro, pdf::VERSAO_PDF_PDFA);
-      !escrito) {
-    return falha(mensagem("Não foi possível serializar o PDF: ", escrito.erro()));
+// The text of each step's failure; the writer's and the cancel's come worded already.
+std::string redigir(platform::EtapaSubstituicao etapa, const std::string& erro) {
+  using enum platform::EtapaSubstituicao;
+  switch (etapa) {
+    case criar:
+      return mensagem("Não foi possível criar o temporário PDF: ", erro);
+    case sincronizar:
+      return mensagem("Não foi possível sincronizar o PDF: ", erro);
+    case destino:
+    case mover:
+      return erro_substituir_destino(erro);
+    case escrever:
+    case antes_de_mover:
+      break;
   }
-  return {};
-}
-
-// Everything after the temporary exists; the caller removes it when this fails.
-Resultado<void> escrever_e_substituir(platform::FicheiroAberto ficheiro, QPDF& documento,
-                                      const std::atomic<bool>& cancelado,
-                                      const std::filesystem::path& temporario,
-                                      const std::filesystem::path& saida) {
-  if (auto serializado = serializar_para(ficheiro, documento); !serializado) return serializado;
-  if (auto sincronizado = platform::sincronizar_ficheiro(ficheiro); !sincronizado) {
-    return falha(mensagem("Não foi possível sincronizar o PDF: ", sincronizado.erro()));
-  }
-  // close can report a write-back failure that fsync did not: the file is then not sound.
-  if (auto fechado = platform::fechar_ficheiro(std::move(ficheiro)); !fechado) {
-    return falha(mensagem("Não foi possível sincronizar o PDF: ", fechado.erro()));
-  }
-  // Read once: a cancel that comes after this point no longer stops the move.
-  if (cancelado.load()) return falha(std::string(TEXTO_EXPORTACAO_CANCELADA));
-  if (auto movido = platform::substituir_ficheiro(temporario, saida); !movido) {
-    return falha(erro_substituir_destino(movido.erro()));
-  }
-  return {};
+  return erro;
 }
 
 }  // namespace
@@ -61,20 +50,26 @@ std::filesystem::path caminho_temporario_exportacao(const std::filesystem::path&
 Resultado<void> gravar_pdf_atomico(const std::filesystem::path& temporario, QPDF& documento,
                                    const std::atomic<bool>& cancelado,
                                    const std::filesystem::path& saida) {
-  // Other jobs' clean-up leaves this name alone until it is moved or removed.
-  TemporarioEmUso em_uso(temporario.string());
-  auto ficheiro = platform::criar_ficheiro_exclusivo(temporario);
-  if (!ficheiro) {
-    return falha(mensagem("Não foi possível criar o temporário PDF: ", ficheiro.erro()));
-  }
-  auto gravado =
-      escrever_e_substituir(std::move(*ficheiro), documento, cancelado, temporario, saida);
-  if (!gravado) {
-    // The file is closed by now. A temporary that was already moved has no name left to
-    // remove, which is fine: this outcome is ignored.
-    (void)platform::remover_ficheiro(temporario);
-  }
-  return gravado;
+  return platform::substituir_com_temporario({
+      saida,
+      // The name given first; when it is taken, the next one of the same form.
+      platform::primeiro_nome_e_seguintes(
+          temporario, [&saida] { return caminho_temporario_exportacao(saida); }),
+      // The writer streams into the temporary as it goes: never held whole in memory.
+      [&](const platform::FicheiroAberto& ficheiro) -> Resultado<void> {
+        if (auto escrito = pdf::gravar_pdf_em_ficheiro(documento, ficheiro, pdf::VERSAO_PDF_PDFA);
+            !escrito) {
+          return falha(mensagem("Não foi possível serializar o PDF: ", escrito.erro()));
+        }
+        return {};
+      },
+      // Read once: a cancel that comes after this point no longer stops the move.
+      [&]() -> Resultado<void> {
+        if (cancelado.load()) return falha(std::string(TEXTO_EXPORTACAO_CANCELADA));
+        return {};
+      },
+      redigir,
+  });
 }
 
 std::string erro_criar_pasta_destino(const std::error_code& erro) {

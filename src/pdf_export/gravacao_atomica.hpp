@@ -13,7 +13,6 @@
 #include "comum/resultado.hpp"
 #include "pdf/base/qpdf.hpp"
 #include "pdf_export/cancelamento_exportacao.hpp"
-#include "pdf_export/temporarios_exportacao.hpp"
 
 namespace zavel::pdf_export {
 
@@ -21,11 +20,13 @@ namespace zavel::pdf_export {
 // saves never share a name); a bare file name gives a temporary in the current folder.
 std::filesystem::path caminho_temporario_exportacao(const std::filesystem::path& saida);
 
-// Writes `documento` (cross-reference stream, PDF 1.7 header) to `temporario`, which must not exist
-// yet, syncs and closes it, reads `cancelado` once, then moves it over `saida` and syncs the
-// folder. On failure the destination is untouched and the temporary this call created is
-// removed; a file that already had the temporary's name is not this call's and stays, so
-// the caller must not delete the temporary path either.
+// Writes `documento` (cross-reference stream, PDF 1.7 header) to a new temporary beside `saida`,
+// named `temporario` or, when that name is taken, the next free name of
+// caminho_temporario_exportacao; syncs and closes it, reads `cancelado` once, then moves it over
+// `saida` and syncs the folder. A destination that is neither a regular file nor a symbolic link is
+// refused before anything is written. On failure the destination is untouched and the temporary
+// this call created is removed; a file that already had a temporary's name is not this call's and
+// stays.
 Resultado<void> gravar_pdf_atomico(const std::filesystem::path& temporario, QPDF& documento,
                                    const std::atomic<bool>& cancelado,
                                    const std::filesystem::path& saida);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "comum/caminho_em_texto.hpp"
 #include "comum/fronteira.hpp"
 #include "pdf/base/leitura_objetos.hpp"
 #include "pdf_export/caixa_visivel.hpp"
@@ -53,11 +54,12 @@ Resultado<FicheiroImportado> preparar_ficheiro(FicheiroImportado f, bool eh_base
 }  // namespace
 
 std::string erro_abrir_pdf(const std::string& caminho, const std::string& erro) {
-  return "Não foi possível abrir o PDF " + caminho + ": " + erro;
+  return "Não foi possível abrir o PDF " + caminho_em_texto(caminho) + ": " + erro;
 }
 
 std::string erro_pagina_origem_inexistente(std::uint32_t indice, const std::string& caminho) {
-  return "Página de origem " + std::to_string(indice) + " inexistente no ficheiro " + caminho;
+  return "Página de origem " + std::to_string(indice) + " inexistente no ficheiro " +
+         caminho_em_texto(caminho);
 }
 
 Resultado<void> verificar_a4(Objeto pagina) {

@@ -8,6 +8,7 @@
 #include "pdf_export/caminhos_exportacao.hpp"
 #include "pdf_export/temporarios_exportacao.hpp"
 #include "platform/ficheiros.hpp"
+#include "platform/temporarios_vivos.hpp"
 
 namespace zavel::pdf_export {
 namespace fs = std::filesystem;
@@ -33,28 +34,26 @@ std::string mensagem(const char* acao, const std::string& caminho, const std::er
 }
 
 // Through the platform layer, whose fault hook lets tests make the removal fail.
-void remover(const fs::path& caminho, const std::string& como_escrito,
-             std::vector<std::string>& mensagens) {
+void remover(const std::string& caminho, std::vector<std::string>& mensagens) {
   const auto removido = platform::remover_ficheiro(caminho);
   if (removido) return;
   // Gone since it was seen (another job's clean-up took it): nothing left to remove.
   std::error_code erro;
   if (fs::symlink_status(caminho, erro).type() == fs::file_type::not_found) return;
-  mensagens.push_back("Não foi possível remover o temporário " + como_escrito + ": " +
-                      removido.erro());
+  mensagens.push_back("Não foi possível remover o temporário " + caminho + ": " + removido.erro());
 }
 
 void remover_entradas(const std::vector<std::string>& entradas,
                       std::vector<std::string>& mensagens) {
   for (const auto& entrada : entradas) {
     std::error_code erro;
-    if (fs::is_regular_file(fs::status(entrada, erro))) remover(entrada, entrada, mensagens);
+    if (fs::is_regular_file(fs::status(entrada, erro))) remover(entrada, mensagens);
   }
 }
 
-// A temporary by its name, neither a folder nor a symbolic link, not the job's own output, and
-// not one that a running save is still writing. The type comes from the listing itself where
-// the system gives it, so entries other than temporaries are never examined further.
+// A temporary by its name, neither a folder nor a symbolic link, and not the job's own output.
+// The type comes from the listing itself where the system gives it, so entries other than
+// temporaries are never examined further. Whether a save still writes it is for the removal.
 Resultado<bool> e_temporario_a_remover(const fs::directory_entry& entrada,
                                        const std::vector<std::string>& saidas_da_tarefa) {
   if (!entrada.path().filename().string().starts_with(PREFIXO_TEMPORARIO_EXPORTACAO)) return false;
@@ -65,8 +64,15 @@ Resultado<bool> e_temporario_a_remover(const fs::directory_entry& entrada,
   if (erro == std::errc::no_such_file_or_directory) return false;
   if (erro) return falha(erro.message());
   if (ligacao || pasta) return false;
-  const std::string caminho = entrada.path().string();
-  return !contem_caminho(saidas_da_tarefa, caminho) && !temporario_em_uso(caminho);
+  return !contem_caminho(saidas_da_tarefa, entrada.path().string());
+}
+
+// Only a temporary that no save, in this process or another, is still writing.
+void remover_se_morto(const fs::path& caminho, std::vector<std::string>& mensagens) {
+  const auto removido = platform::remover_temporario_morto(caminho);
+  if (removido) return;
+  mensagens.push_back("Não foi possível remover o temporário " + caminho.string() + ": " +
+                      removido.erro());
 }
 
 void varrer_temporarios(const std::string& pasta, const std::vector<std::string>& saidas_da_tarefa,
@@ -86,7 +92,7 @@ void varrer_temporarios(const std::string& pasta, const std::vector<std::string>
       mensagens.push_back("Não foi possível listar temporários em " + pasta + ": " +
                           remover_entrada.erro());
     } else if (*remover_entrada) {
-      remover(it->path(), it->path().string(), mensagens);
+      remover_se_morto(it->path(), mensagens);
     }
   }
   // The listing itself broke: it cannot move past the failing entry, so it ends here.

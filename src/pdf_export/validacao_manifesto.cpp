@@ -5,6 +5,8 @@
 #include <string>
 
 #include "comum/utf8.hpp"
+#include "pdf/base/numero_pdf.hpp"
+#include "pdf_export/caixa_visivel.hpp"
 #include "pdf_export/caminhos_exportacao.hpp"
 #include "platform/caminhos.hpp"
 
@@ -75,6 +77,11 @@ Resultado<void> validar_pagina(const Pagina& pagina, std::uint64_t esperado) {
   return {};
 }
 
+// Millimetres whose value in points a PDF number can hold (the bound of the written pieces).
+bool em_pontos_cabe_num_pdf(double mm) {
+  return pdf::cabe_em_numero_pdf(mm * PT_POR_MM);
+}
+
 bool pagina_existente(std::uint32_t pagina, std::size_t total) {
   return pagina >= 1 && pagina <= total;
 }
@@ -89,8 +96,15 @@ bool tem_extensao_pdf(std::string_view caminho) {
 
 bool retangulo_ligacao_invalido(const RetanguloMm& retangulo) {
   const auto [x, y, largura, altura] = retangulo;
-  return !std::isfinite(x) || !std::isfinite(y) || !finito_positivo(largura) ||
-         !finito_positivo(altura);
+  if (!std::isfinite(x) || !std::isfinite(y) || !finito_positivo(largura) ||
+      !finito_positivo(altura)) {
+    return true;
+  }
+  // The edges and sides as the link's Rect holds them.
+  for (double mm : {x, y, largura, altura, x + largura, y + altura}) {
+    if (!em_pontos_cabe_num_pdf(mm)) return true;
+  }
+  return false;
 }
 
 Resultado<void> validar_manifesto(const Manifesto& manifesto) {
@@ -113,6 +127,9 @@ Resultado<void> validar_manifesto(const Manifesto& manifesto) {
     if (marcador.nivel < 1 || marcador.nivel > 3 || !pagina_existente(marcador.pagina, total) ||
         !std::isfinite(marcador.yMm)) {
       return falha("Marcador inválido: " + marcador.titulo);
+    }
+    if (!em_pontos_cabe_num_pdf(marcador.yMm)) {
+      return falha("Posição inválida no marcador " + marcador.titulo);
     }
   }
   for (const LigacaoIndice& ligacao : manifesto.ligacoesIndice) {

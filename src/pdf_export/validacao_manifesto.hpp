@@ -13,7 +13,7 @@ namespace zavel::pdf_export {
 Resultado<void> validar_manifesto(const Manifesto& manifesto);
 
 // True when a link's area is unusable: x or y not finite, or a width or height that is not
-// finite or not greater than 0.
+// finite or not greater than 0, or an edge or side that in points a PDF number cannot hold.
 bool retangulo_ligacao_invalido(const RetanguloMm& retangulo);
 
 // The extension of the file name of `caminho`, by the platform's path rules (either

@@ -104,11 +104,24 @@ Resultado<std::string> ler_ate(const FicheiroAberto& ficheiro, std::size_t quant
 }
 
 Resultado<FicheiroAberto> criar_ficheiro_exclusivo(const std::filesystem::path& caminho) {
+  auto criado = criar_ficheiro_se_livre(caminho);
+  if (!criado) return criado.erro_como_valor();
+  if (!*criado) return erro_do_sistema(EEXIST);
+  return std::move(**criado);
+}
+
+Resultado<std::optional<FicheiroAberto>> criar_ficheiro_se_livre(
+    const std::filesystem::path& caminho) {
   if (auto valido = caminho_utilizavel(caminho); !valido) return valido.erro_como_valor();
-  if (int e = falha_injetada(OperacaoFicheiro::criar)) return erro_do_sistema(e);
-  const int fd = ::open(caminho.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return erro_do_sistema(errno);
-  return FicheiroAberto(fd);
+  int fd = -1;
+  if (int e = falha_injetada(OperacaoFicheiro::criar)) {
+    errno = e;
+  } else {
+    fd = ::open(caminho.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  }
+  if (fd >= 0) return std::optional<FicheiroAberto>(FicheiroAberto(fd));
+  if (errno == EEXIST) return std::optional<FicheiroAberto>();
+  return erro_do_sistema(errno);
 }
 
 Resultado<FicheiroAberto> abrir_ficheiro_para_escrita(const std::filesystem::path& caminho) {

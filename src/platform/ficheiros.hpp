@@ -5,6 +5,7 @@
 // error text (strerror).
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,10 @@ class FicheiroAberto {
 // A new file opened for writing (and reading back what was written); fails (EEXIST) when
 // anything already has that name, so a file someone else owns is never opened or truncated.
 Resultado<FicheiroAberto> criar_ficheiro_exclusivo(const std::filesystem::path& caminho);
+
+// The same, answering none instead of failing when the name is already taken.
+Resultado<std::optional<FicheiroAberto>> criar_ficheiro_se_livre(
+    const std::filesystem::path& caminho);
 
 // A file opened for writing, created when absent and emptied when present.
 Resultado<FicheiroAberto> abrir_ficheiro_para_escrita(const std::filesystem::path& caminho);

@@ -2,12 +2,11 @@
 
 #include <glib.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 
+#include "platform/ficheiros.hpp"
+#include "platform/gravacao_substituicao.hpp"
 #include "shell/configuracao.hpp"
 #include "shell/configuracao_wrapper.hpp"
 #include "shell/endereco.hpp"
@@ -21,6 +20,20 @@ Resultado<std::string> pasta_configuracao_programa() {
   return (std::filesystem::path(base) / IDENTIFICADOR_APLICACAO).string();
 }
 
+Resultado<void> guardar_url_destino(const std::filesystem::path& pasta, const std::string& url) {
+  if (auto criada = platform::criar_pastas(pasta); !criada) {
+    return falha("Não foi possível criar a pasta de configuração: " + criada.erro());
+  }
+  // Never written in place: start-up refuses an unreadable file, so a crash or a full disk
+  // part-way must leave the old address whole.
+  if (auto gravado = platform::gravar_ficheiro_substituindo(pasta / NOME_CONFIGURACAO_WRAPPER,
+                                                            escrever_configuracao_wrapper({url}));
+      !gravado) {
+    return falha("Não foi possível guardar o URL de destino: " + gravado.erro());
+  }
+  return {};
+}
+
 Resultado<nlohmann::json> alterar_url_destino(const webview::Aplicacao& app,
                                               DominioAutorizado& dominio, const std::string& url) {
   auto endereco = validar_url_destino(url);
@@ -28,19 +41,8 @@ Resultado<nlohmann::json> alterar_url_destino(const webview::Aplicacao& app,
 
   auto pasta = pasta_configuracao_programa();
   if (!pasta) return falha("Não foi possível localizar a configuração: " + pasta.erro());
-  std::error_code erro;
-  std::filesystem::create_directories(*pasta, erro);
-  if (erro) return falha("Não foi possível criar a pasta de configuração: " + erro.message());
-
-  const auto caminho = std::filesystem::path(*pasta) / NOME_CONFIGURACAO_WRAPPER;
-  {
-    std::ofstream saida(caminho, std::ios::binary | std::ios::trunc);
-    if (saida) saida << escrever_configuracao_wrapper({endereco->texto});
-    if (saida) saida.flush();
-    if (!saida) {
-      return falha("Não foi possível guardar o URL de destino: " +
-                   std::string(std::strerror(errno)));
-    }
+  if (auto guardado = guardar_url_destino(*pasta, endereco->texto); !guardado) {
+    return guardado.erro_como_valor();
   }
   {
     std::unique_lock<std::shared_mutex> trinco(dominio.trinco);

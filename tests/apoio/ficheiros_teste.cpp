@@ -1,6 +1,9 @@
 #include "apoio/ficheiros_teste.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,6 +38,18 @@ void escrever_ficheiro(const std::filesystem::path& caminho, std::string_view by
   std::ofstream saida(caminho, std::ios::binary | std::ios::trunc);
   saida << bytes;
   if (!saida) throw std::runtime_error("não escreve " + caminho.string());
+}
+
+FicheiroEmEscrita::FicheiroEmEscrita(const std::filesystem::path& caminho, std::string_view bytes) {
+  escrever_ficheiro(caminho, bytes);
+  descritor_ = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descritor_ < 0 || ::flock(descritor_, LOCK_EX) != 0) {
+    throw std::runtime_error("não foi possível trancar " + caminho.string());
+  }
+}
+
+FicheiroEmEscrita::~FicheiroEmEscrita() {
+  if (descritor_ >= 0) ::close(descritor_);
 }
 
 std::vector<std::string> nomes_em(const std::filesystem::path& pasta) {

@@ -31,6 +31,19 @@ void escrever_ficheiro(const std::filesystem::path& caminho, std::string_view by
 // Names of the folder's entries, sorted.
 std::vector<std::string> nomes_em(const std::filesystem::path& pasta);
 
+// A file written with `bytes` and held under an exclusive lock (flock) while the object lives,
+// as a save in some process holds the temporary it is writing.
+class FicheiroEmEscrita {
+ public:
+  FicheiroEmEscrita(const std::filesystem::path& caminho, std::string_view bytes);
+  ~FicheiroEmEscrita();
+  FicheiroEmEscrita(const FicheiroEmEscrita&) = delete;
+  FicheiroEmEscrita& operator=(const FicheiroEmEscrita&) = delete;
+
+ private:
+  int descritor_ = -1;
+};
+
 struct SaidaComando {
   int codigo = -1;
   std::string texto;  // standard output and standard error together

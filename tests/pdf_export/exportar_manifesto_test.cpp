@@ -257,8 +257,35 @@ TEST_F(ExportarManifesto, Erros) {
   EXPECT_EQ(r.erro().rfind("Não foi possível abrir o PDF " + lixo + ": ", 0), 0u) << r.erro();
 }
 
+// Finite positions that in points no PDF number holds came out as "/XYZ null -inf null" or
+// "/Rect [inf -inf inf -inf]" with success: the manifest is refused and nothing is written.
+TEST_F(ExportarManifesto, PosicoesQueUmPdfNaoGuardaRecusadasSemEscrever) {
+  struct Caso {
+    std::vector<Marcador> marcadores;
+    std::vector<LigacaoIndice> ligacoes;
+    std::string erro;
+  };
+  const Caso casos[] = {
+      {{Marcador{"Longe", 1, 1, 1e308}}, {}, "Posição inválida no marcador Longe"},
+      {{Marcador{"Longe", 1, 1, 1e20}}, {}, "Posição inválida no marcador Longe"},
+      {{}, {LigacaoIndice{1, {1e308, 0, 10, 10}, 1}}, "Ligação do índice inválida"},
+      {{}, {LigacaoIndice{1, {0, 0, 10, 1e20}, 1}}, "Ligação do índice inválida"},
+  };
+  for (const auto& c : casos) {
+    auto m = manifesto({base(0)});
+    m.marcadores = c.marcadores;
+    m.ligacoesIndice = c.ligacoes;
+    auto r = exportar(m);
+    ASSERT_FALSE(r.ok()) << c.erro;
+    EXPECT_EQ(r.erro(), c.erro);
+    EXPECT_FALSE(fs::exists(m.saida)) << c.erro;
+    EXPECT_EQ(teste::nomes_em(pasta_.caminho()), std::vector<std::string>{"base.pdf"});
+  }
+}
+
 // A path holding a NUL would reach the system cut at the NUL, naming another file: refused
-// with the text of the step that uses the path, before any file is opened or written.
+// with the text of the step that uses the path, before any file is opened or written; the
+// text shows the NUL as "\0".
 TEST_F(ExportarManifesto, CaminhosComNulRecusadosAntesDeAbrirOuEscrever) {
   const std::string nul(1, '\0');
   const auto externo = ficheiro("externo.pdf", pdf_paginas({kA4}));
@@ -272,9 +299,9 @@ TEST_F(ExportarManifesto, CaminhosComNulRecusadosAntesDeAbrirOuEscrever) {
   const std::string saida = (pasta_ / "final.pdf").string();
   const Caso casos[] = {
       {base_ + nul + "x.pdf", externo, saida,
-       "Não foi possível abrir o PDF " + base_ + nul + "x.pdf: Invalid argument"},
+       "Não foi possível abrir o PDF " + base_ + "\\0x.pdf: Invalid argument"},
       {base_, externo + nul, saida,
-       "Não foi possível abrir o PDF " + externo + nul + ": Invalid argument"},
+       "Não foi possível abrir o PDF " + externo + "\\0: Invalid argument"},
       {base_, externo, alheio + nul + "x.pdf",
        "Não foi possível criar a pasta de destino: Invalid argument"},
   };

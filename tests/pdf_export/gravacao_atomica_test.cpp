@@ -2,11 +2,14 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "apoio/falha_ficheiros.hpp"
 #include "apoio/ficheiros_teste.hpp"
@@ -14,6 +17,7 @@
 #include "comum/contadores.hpp"
 #include "pdf/base/gravar_pdf.hpp"
 #include "pdf_export/documento_teste.hpp"
+#include "pdf_export/limpeza_exportacao.hpp"
 #include "platform/ficheiros.hpp"
 
 namespace zavel::pdf_export {
@@ -122,16 +126,32 @@ TEST_F(GravacaoAtomica, DestinoQueNaoPodeSerSubstituido) {
   EXPECT_EQ(nomes_em(pasta_.caminho()), (std::vector<std::string>{"saida.pdf", "uma-pasta"}));
 }
 
-// A file that already has the temporary's name belongs to someone else: it is neither
-// opened nor removed.
-TEST_F(GravacaoAtomica, TemporarioQueJaExisteNaoEApagado) {
+// A file that already has the temporary's name belongs to someone else (a save of another
+// process with the same id, alive or killed): it is neither opened nor removed, and the save
+// takes the next free name.
+TEST_F(GravacaoAtomica, TemporarioQueJaExisteNaoEApagadoNemImpedeAGravacao) {
   const auto temporario = caminho_temporario_exportacao(saida_);
+  const auto seguinte = pasta_ / (".zaveldor-tmp-" + std::to_string(::getpid()) + "-" +
+                                  std::to_string(CONTADOR_EXPORTACOES.load()) + ".pdf");
   teste::escrever_ficheiro(temporario, "alheio");
+  teste::escrever_ficheiro(seguinte, "alheio também");
   auto gravado = gravar_pdf_atomico(temporario, *documento_, cancelado_, saida_);
-  ASSERT_FALSE(gravado.ok());
-  EXPECT_EQ(gravado.erro(), "Não foi possível criar o temporário PDF: File exists");
+  ASSERT_TRUE(gravado.ok()) << gravado.erro();
   EXPECT_EQ(ler_ficheiro(temporario), "alheio");
-  EXPECT_EQ(ler_ficheiro(saida_), "conteúdo anterior");
+  EXPECT_EQ(ler_ficheiro(seguinte), "alheio também");
+  EXPECT_EQ(ler_ficheiro(saida_), novo_);
+  EXPECT_EQ(nomes_em(pasta_.caminho()).size(), 3u);
+}
+
+// A rename would turn a named pipe into a regular file and answer success.
+TEST_F(GravacaoAtomica, DestinoQueNaoEFicheiroNemLigacaoERecusadoAntesDeEscrever) {
+  const auto fifo = pasta_ / "fifo.pdf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto gravado = gravar(fifo);
+  ASSERT_FALSE(gravado.ok());
+  EXPECT_EQ(gravado.erro(), "Não foi possível substituir o destino: Invalid argument");
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+  EXPECT_EQ(nomes_em(pasta_.caminho()), (std::vector<std::string>{"fifo.pdf", "saida.pdf"}));
 }
 
 TEST_F(GravacaoAtomica, DocumentoQueNaoSeSerializa) {
@@ -271,6 +291,62 @@ TEST_F(GravacaoAtomica, InterrupcaoNuncaEstragaODestino) {
     EXPECT_EQ(nomes_em(pasta_.caminho()), kSoSaida);
   }
   EXPECT_EQ(teste::problemas_qpdf(saida_), "");
+}
+
+// Two processes exporting into one folder (two windows of the program, or the program and a
+// batch tool): one's clean-up runs while the other's save writes its temporary, which the
+// clean-up must tell from one left behind.
+int escrita_comecou = -1;
+int pode_continuar = -1;
+
+int parar_na_primeira_escrita(OperacaoFicheiro operacao) {
+  if (operacao == OperacaoFicheiro::escrever && escrita_comecou >= 0) {
+    char c = 'e';
+    (void)!::write(std::exchange(escrita_comecou, -1), &c, 1);
+    (void)!::read(pode_continuar, &c, 1);
+  }
+  return 0;
+}
+
+TEST(GravacaoAtomicaEntreProcessos, LimpezaDeOutroProcessoNaoApagaOTemporarioEmEscrita) {
+  teste::PastaTemporaria pasta;
+  const auto saida = pasta / "de-outro-processo.pdf";
+  auto documento = teste::documento_de_teste(1, "0 0 m 9 9 l S");
+  int comecou[2];
+  int continuar[2];
+  ASSERT_EQ(::pipe(comecou), 0);
+  ASSERT_EQ(::pipe(continuar), 0);
+  const pid_t filho = ::fork();
+  ASSERT_GE(filho, 0);
+  if (filho == 0) {
+    escrita_comecou = comecou[1];
+    pode_continuar = continuar[0];
+    platform::definir_gancho_ficheiros(&parar_na_primeira_escrita);
+    std::atomic<bool> cancelado{false};
+    ::_exit(
+        gravar_pdf_atomico(caminho_temporario_exportacao(saida), *documento, cancelado, saida).ok()
+            ? 0
+            : 1);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(comecou[0], &c, 1), 1);  // the other process is writing its temporary
+  ASSERT_EQ(nomes_em(pasta.caminho()).size(), 1u);
+  Manifesto deste_processo;
+  deste_processo.saida = (pasta / "outra.pdf").string();
+  deste_processo.paginasBase = (pasta / "base.pdf").string();
+  EXPECT_TRUE(limpar_exportacao({deste_processo}).empty());
+  ASSERT_EQ(::write(continuar[1], &c, 1), 1);
+  int estado = 0;
+  ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
+  for (int fd : {comecou[0], comecou[1], continuar[0], continuar[1]}) ::close(fd);
+  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+  EXPECT_EQ(nomes_em(pasta.caminho()), std::vector<std::string>{"de-outro-processo.pdf"});
+  EXPECT_EQ(teste::problemas_qpdf(saida), "");
+
+  // Once its process is gone, a temporary left behind is swept.
+  teste::escrever_ficheiro(pasta / ".zaveldor-tmp-1-1.pdf", "de um processo morto");
+  EXPECT_TRUE(limpar_exportacao({deste_processo}).empty());
+  EXPECT_EQ(nomes_em(pasta.caminho()), std::vector<std::string>{"de-outro-processo.pdf"});
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "apoio/falha_ficheiros.hpp"
+#include "apoio/ficheiros_teste.hpp"
 #include "pdf_export/apoio_tarefas.hpp"
-#include "pdf_export/temporarios_exportacao.hpp"
 
 namespace zavel::pdf_export {
 namespace {
@@ -64,11 +64,10 @@ TEST(LimpezaExportacao, RemoveEntradasETemporariosDasPastas) {
 TEST(LimpezaExportacao, TemporarioDeOutraTarefaEmCursoFica) {
   PastaTemporaria pasta;
   const std::string em_escrita = pasta / ".zaveldor-tmp-77-5.pdf";
-  criar_ficheiro(em_escrita);
   const std::vector<Manifesto> ms = {manifesto(pasta / "out.pdf", pasta / "base.pdf")};
   {
-    // The save registers the name in its own form of the folder; the sweep lists another.
-    TemporarioEmUso guarda(pasta.caminho().string() + "//.zaveldor-tmp-77-5.pdf");
+    // A save holds its temporary locked while it writes it, from whichever process.
+    zavel::teste::FicheiroEmEscrita guarda(em_escrita, "");
     EXPECT_TRUE(limpar_exportacao(ms).empty());
     EXPECT_TRUE(fs::exists(em_escrita));
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "nome_caso.hpp"
+#include "pdf_export/caixa_visivel.hpp"
 
 namespace zavel::pdf_export {
 namespace {
@@ -151,6 +152,21 @@ INSTANTIATE_TEST_SUITE_P(
              "Marcador inválido:  título "},
         Caso{"marcador com yMm NaN", [](Manifesto& m) { m.marcadores[0].yMm = NAN_; },
              "Marcador inválido: Início"},
+        // Finite, but in points beyond what a PDF number holds ("-inf", or a 21-digit
+        // integer, in the file); the bound is the written pieces' one.
+        Caso{"marcador a 1e308 mm", [](Manifesto& m) { m.marcadores[0].yMm = 1e308; },
+             "Posição inválida no marcador Início"},
+        Caso{"marcador a -1e20 mm", [](Manifesto& m) { m.marcadores[0].yMm = -1e20; },
+             "Posição inválida no marcador Início"},
+        Caso{"marcador a 8e8 mm", [](Manifesto& m) { m.marcadores[0].yMm = 8e8; },
+             "Posição inválida no marcador Início"},
+        Caso{"marcador a -7e8 mm passa", [](Manifesto& m) { m.marcadores[0].yMm = -7e8; }, ""},
+        Caso{"marcador mau antes da posicao",
+             [](Manifesto& m) { m.marcadores[0] = {"Início", 0, 1, 1e308}; },
+             "Marcador inválido: Início"},
+        Caso{"ligacao a 1e308 mm",
+             [](Manifesto& m) { m.ligacoesIndice[0].retanguloMm = {1e308, 2, 3, 4}; },
+             "Ligação do índice inválida"},
         Caso{"ligacao para P + 1", [](Manifesto& m) { m.ligacoesIndice[0].paginaDestino = 4; },
              "Ligação do índice inválida"},
         Caso{"ligacao a partir da 0", [](Manifesto& m) { m.ligacoesIndice[0].paginaOrigem = 0; },
@@ -216,6 +232,20 @@ TEST(RetanguloLigacaoInvalido, QuandoNaoFinitoOuSemArea) {
   EXPECT_TRUE(retangulo_ligacao_invalido({0, 0, 1, -1}));
   EXPECT_TRUE(retangulo_ligacao_invalido({0, 0, INFINITO, 1}));
   EXPECT_TRUE(retangulo_ligacao_invalido({0, 0, 1, NAN_}));
+}
+
+// In points, each edge and side must be a number a PDF holds: below 2^31 (757,590,000 mm and
+// a little), also once rounded to a 32-bit float.
+TEST(RetanguloLigacaoInvalido, QuandoEmPontosNaoCabeNumPdf) {
+  const double limite_mm = 2147483648.0 / PT_POR_MM;
+  EXPECT_FALSE(retangulo_ligacao_invalido({-7e8, -7e8, 1, 1}));
+  EXPECT_FALSE(retangulo_ligacao_invalido({0, 0, 7e8, 7e8}));
+  EXPECT_TRUE(retangulo_ligacao_invalido({1e308, 0, 1, 1}));
+  EXPECT_TRUE(retangulo_ligacao_invalido({0, -1e20, 1, 1}));
+  EXPECT_TRUE(retangulo_ligacao_invalido({0, 0, 1e39, 1}));
+  EXPECT_TRUE(retangulo_ligacao_invalido({0, 0, 1, limite_mm}));
+  // Each fits, their sum (the far edge) does not.
+  EXPECT_TRUE(retangulo_ligacao_invalido({7e8, 0, 7e8, 1}));
 }
 
 }  // namespace

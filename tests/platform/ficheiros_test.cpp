@@ -5,6 +5,7 @@
 
 #include "apoio/ficheiros_teste.hpp"
 #include "platform/gravacao_substituicao.hpp"
+#include "platform/temporarios_vivos.hpp"
 
 namespace zavel::platform {
 namespace {
@@ -112,6 +113,77 @@ TEST(Ficheiros, CaminhoComNuloNuncaChegaAoSistema) {
   EXPECT_EQ(criar_pastas(pasta / std::string("sub\0x", 5)).erro(), "Invalid argument");
   EXPECT_EQ(teste::nomes_em(pasta.caminho()), std::vector<std::string>{"existente"});
   EXPECT_EQ(teste::ler_ficheiro(existente), "x");
+}
+
+// A destination that a rename would turn into a regular file although it is none is refused
+// before anything is written; a symbolic link is replaced by the new file, its target kept.
+TEST(Ficheiros, GravarSubstituindoRecusaOQueNaoEFicheiroNemLigacao) {
+  teste::PastaTemporaria pasta;
+  const auto fifo = pasta / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(gravar_ficheiro_substituindo(fifo, "x").erro(), "Invalid argument");
+  EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(fifo)));
+  EXPECT_EQ(teste::nomes_em(pasta.caminho()), std::vector<std::string>{"fifo"});
+
+  const auto alvo = pasta / "alvo";
+  const auto ligacao = pasta / "ligacao";
+  teste::escrever_ficheiro(alvo, "alvo");
+  std::filesystem::create_symlink(alvo, ligacao);
+  ASSERT_TRUE(gravar_ficheiro_substituindo(ligacao, "novo").ok());
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(ligacao)));
+  EXPECT_EQ(teste::ler_ficheiro(ligacao), "novo");
+  EXPECT_EQ(teste::ler_ficheiro(alvo), "alvo");
+}
+
+// A file held under its lock is being written by some process; one without is left behind.
+TEST(TemporariosVivos, SoOsMortosSaoRemovidos) {
+  teste::PastaTemporaria pasta;
+  teste::escrever_ficheiro(pasta / "morto", "x");
+  teste::escrever_ficheiro(pasta / "alvo", "x");
+  std::filesystem::create_symlink(pasta / "alvo", pasta / "ligacao");
+  std::filesystem::create_directory(pasta / "pasta");
+  ASSERT_EQ(::mkfifo((pasta / "fifo").c_str(), 0600), 0);
+  auto vivo = criar_temporario_vivo(pasta / "vivo");
+  ASSERT_TRUE(vivo.ok() && vivo->has_value());
+  // The lock outlives the writing descriptor's close, until the temporary is moved or removed.
+  ASSERT_TRUE(fechar_ficheiro(std::move((*vivo)->ficheiro)).ok());
+
+  const std::pair<const char*, bool> casos[] = {{"morto", true},    {"vivo", false},
+                                                {"ligacao", false}, {"pasta", false},
+                                                {"fifo", true},     {"falta", false}};
+  for (const auto& [nome, removido] : casos) {
+    SCOPED_TRACE(nome);
+    auto r = remover_temporario_morto(pasta / nome);
+    ASSERT_TRUE(r.ok()) << r.erro();
+    EXPECT_EQ(*r, removido);
+  }
+  EXPECT_EQ(teste::nomes_em(pasta.caminho()),
+            (std::vector<std::string>{"alvo", "ligacao", "pasta", "vivo"}));
+  EXPECT_FALSE(criar_temporario_vivo(pasta / "alvo")->has_value());  // a taken name
+
+  vivo->reset();  // the process that wrote it ends
+  EXPECT_TRUE(*remover_temporario_morto(pasta / "vivo"));
+}
+
+// Names already taken, in this process or by a temporary some other process left, are skipped.
+TEST(Ficheiros, SubstituirComTemporarioTomaONomeLivreSeguinte) {
+  teste::PastaTemporaria pasta;
+  const auto destino = pasta / "destino";
+  teste::escrever_ficheiro(pasta / "t1", "alheio");
+  std::filesystem::create_directory(pasta / "t2");
+  int n = 0;
+  auto r = substituir_com_temporario({
+      destino,
+      [&] { return pasta / ("t" + std::to_string(++n)); },
+      [](const FicheiroAberto& f) { return escrever_tudo(f, "novo"); },
+      {},
+      {},
+  });
+  ASSERT_TRUE(r.ok()) << r.erro();
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(teste::ler_ficheiro(destino), "novo");
+  EXPECT_EQ(teste::ler_ficheiro(pasta / "t1"), "alheio");
+  EXPECT_EQ(teste::nomes_em(pasta.caminho()), (std::vector<std::string>{"destino", "t1", "t2"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "comum/caminho_em_texto.hpp"
 #include "comum/fronteira.hpp"
 #include "pdf/base/arvore_paginas.hpp"
 #include "pdf/writer/objetos_documento.hpp"
@@ -69,13 +70,14 @@ Resultado<DocumentoPdf> gerar_documento_folha_texto(const FolhaPayload& folha,
 }
 
 Resultado<DocumentoPdf> abrir_pdf_externo(const std::string& caminho) {
-  const std::string prefixo = "Não foi possível abrir o PDF externo " + caminho + ": ";
+  const std::string prefixo =
+      "Não foi possível abrir o PDF externo " + caminho_em_texto(caminho) + ": ";
   auto erro = [&](const std::string& texto) { return falha(prefixo + texto); };
   auto bytes = platform::ler_ficheiro_inteiro(caminho);
   if (!bytes) return erro(bytes.erro());
   auto doc = carregar_pdf_de_bytes(std::move(bytes).valor(), caminho);
   if (!doc) return erro(doc.erro());
-    // qpdf reads lazily: damage found while walking the tree is a failure to read the file.
+  // qpdf reads lazily: damage found while walking the tree is a failure to read the file.
   return na_fronteira(prefixo, [&]() -> Resultado<DocumentoPdf> {
     if (auto excesso = excesso_arvore_paginas(*doc->qpdf)) return erro(*excesso);
     return std::move(doc);
@@ -84,18 +86,19 @@ Resultado<DocumentoPdf> abrir_pdf_externo(const std::string& caminho) {
 
 Resultado<void> reduzir_a_pagina_externa(QPDF& documento, std::uint32_t pagina,
                                          const std::string& caminho) {
-    auto objeto = pagina_numero(documento, pagina);
-    if (!objeto) {
-      return falha("Página " + std::to_string(pagina) + " inexistente em " + caminho);
-    }
-    auto raiz = raiz_arvore_paginas(documento);
-    if (!raiz) return raiz.erro_como_valor();
-    auto herdados = fixar_atributos_herdados(*objeto);
-    if (!herdados) return herdados;
-    objeto->replaceKey("/Parent", *raiz);
-    raiz->replaceKey("/Kids", QPDFObjectHandle::newArray({*objeto}));
-    raiz->replaceKey("/Count", QPDFObjectHandle::newInteger(1));
-    documento.updateAllPagesCache();
+  auto objeto = pagina_numero(documento, pagina);
+  if (!objeto) {
+    return falha("Página " + std::to_string(pagina) + " inexistente em " +
+                 caminho_em_texto(caminho));
+  }
+  auto raiz = raiz_arvore_paginas(documento);
+  if (!raiz) return raiz.erro_como_valor();
+  auto herdados = fixar_atributos_herdados(*objeto);
+  if (!herdados) return herdados;
+  objeto->replaceKey("/Parent", *raiz);
+  raiz->replaceKey("/Kids", QPDFObjectHandle::newArray({*objeto}));
+  raiz->replaceKey("/Count", QPDFObjectHandle::newInteger(1));
+  documento.updateAllPagesCache();
   return {};
 }
 

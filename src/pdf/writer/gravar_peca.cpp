@@ -2,12 +2,13 @@
 
 #include <cmath>
 
+#include "comum/caminho_em_texto.hpp"
 #include "comum/utf8.hpp"
 #include "pdf/base/gravar_pdf.hpp"
+#include "pdf/base/numero_pdf.hpp"
 #include "pdf/base/texto_pdf.hpp"
 #include "pdf/writer/folhas_peca.hpp"
 #include "pdf/writer/gerar_pdf_peca.hpp"
-#include "platform/ficheiros.hpp"
 #include "platform/gravacao_substituicao.hpp"
 
 namespace zavel::pdf {
@@ -18,19 +19,15 @@ bool positivo_finito(double v) {
 }
 
 // Finite millimetres can still leave what a PDF number may hold (a huge position or size, or
-// a tiny sheet whose scale overflows): a float that large is written as an integer, and PDF
-// integers stop at 2^31 - 1. Infinities and NaN fail the same test.
-bool numero_pdf(float valor) {
-  return std::fabs(valor) < 2147483648.0f;
-}
-
+// a tiny sheet whose scale overflows).
 bool colocacao_representavel(const FolhaPayload& folha) {
   for (const auto& op : operacoes_folha_texto(folha)) {
-    if (const auto* f = std::get_if<SelecionarFonte>(&op); f && !numero_pdf(f->tamanho_pt)) {
+    if (const auto* f = std::get_if<SelecionarFonte>(&op);
+        f && !cabe_em_numero_pdf(f->tamanho_pt)) {
       return false;
     }
     if (const auto* p = std::get_if<PosicionarTexto>(&op);
-        p && (!numero_pdf(p->x_pt) || !numero_pdf(p->y_pt))) {
+        p && (!cabe_em_numero_pdf(p->x_pt) || !cabe_em_numero_pdf(p->y_pt))) {
       return false;
     }
   }
@@ -78,7 +75,7 @@ Resultado<void> validar_peca(const ExportarPecaPayload& peca) {
 }
 
 std::string erro_gravar(const std::string& destino, const std::string& erro) {
-  return "Não foi possível gravar " + destino + ": " + erro;
+  return "Não foi possível gravar " + caminho_em_texto(destino) + ": " + erro;
 }
 
 bool caractere_de_nome(char32_t c) {
@@ -97,23 +94,30 @@ Resultado<std::string> gravar_peca_pdf(ExportarPecaPayload peca) {
   if (auto valida = validar_peca(peca); !valida) return valida.erro_como_valor();
   const std::string& destino = *peca.destino;
   // A destination that cannot be written is known before the piece costs anything.
-  if (auto valido = platform::caminho_utilizavel(destino); !valido) {
+  if (auto valido = platform::destino_substituivel(destino); !valido) {
     return falha(erro_gravar(destino, valido.erro()));
   }
   auto documento = montar_documento_peca(peca);
   if (!documento) return documento.erro_como_valor();
   // Straight into a temporary beside it, never whole in memory; a failed write leaves an
-  // existing file as it was.
-  bool falha_da_serializacao = false;
-  auto escrito = platform::gravar_ficheiro_substituindo(
-      destino, [&](const platform::FicheiroAberto& ficheiro) {
+  // existing file as it was. Temporaries that a killed save of this same file left go first.
+  platform::remover_temporarios_mortos_ao_lado(destino);
+  auto escrito = platform::substituir_com_temporario({
+      destino,
+      [&destino] { return platform::caminho_temporario_ao_lado(destino); },
+      [&](const platform::FicheiroAberto& ficheiro) -> Resultado<void> {
         bool do_ficheiro = false;
         auto r = gravar_pdf_em_ficheiro(*documento->qpdf, ficheiro, VERSAO_PDF_PECA, &do_ficheiro);
-        falha_da_serializacao = !r && !do_ficheiro;
-        return r;
-      });
-  if (falha_da_serializacao) return falha(erro_finalizar_pdf(escrito.erro()));
-  if (!escrito) return falha(erro_gravar(destino, escrito.erro()));
+        if (r) return r;
+        return falha(do_ficheiro ? erro_gravar(destino, r.erro()) : erro_finalizar_pdf(r.erro()));
+      },
+      {},
+      // The writing's failures come worded; every other step's is the system's text.
+      [&destino](platform::EtapaSubstituicao etapa, const std::string& erro) {
+        return etapa == platform::EtapaSubstituicao::escrever ? erro : erro_gravar(destino, erro);
+      },
+  });
+  if (!escrito) return escrito.erro_como_valor();
   return destino;
 }
 

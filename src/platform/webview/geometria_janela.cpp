@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/gravacao_substituicao.hpp"
 #include "platform/webview/interno.hpp"
 
 namespace zavel::webview {
@@ -91,14 +92,8 @@ void guardar_geometria(EstadoAplicacao& app, JanelaNativa& j) {
   const auto destino = caminho_ficheiro(app);
   std::error_code erro;
   std::filesystem::create_directories(destino.parent_path(), erro);
-  // Written beside and moved over, so a crash never leaves half a file.
-  const auto temporario = destino.string() + ".tmp";
-  {
-    std::ofstream saida(temporario, std::ios::binary | std::ios::trunc);
-    saida << todas.dump();
-    if (!saida) return;
-  }
-  std::filesystem::rename(temporario, destino, erro);
+  // Written beside, flushed and moved over, so a crash never leaves half a file.
+  (void)platform::gravar_ficheiro_substituindo(destino, todas.dump());
 }
 
 }  // namespace zavel::webview

@@ -7,6 +7,8 @@
 
 #include "comum/base64.hpp"
 #include "platform/ficheiros.hpp"
+#include "platform/gravacao_substituicao.hpp"
+#include "platform/temporarios_vivos.hpp"
 
 namespace zavel::shell {
 namespace {
@@ -73,20 +75,28 @@ Resultado<void> gravar_ficheiro_binario(const std::string& texto, const std::str
 
   const fs::path temporario = caminho_com_sufixo(caminho, ".tmp");
   const fs::path copia = caminho_com_sufixo(caminho, ".bak");
-  // A failure here leaves the partial temporary file for the user to inspect; the target
-  // itself is untouched.
-  if (auto r = escrever_ficheiro(temporario, *bytes, Durabilidade::no_disco); !r) return r;
-
-  if (metadados_legiveis(caminho)) {
-    std::error_code codigo;
-    fs::copy_file(caminho, copia, fs::copy_options::overwrite_existing, codigo);
-    if (codigo) return erro_do_sistema(codigo);
-  }
-  if (auto r = platform::substituir_ficheiro(temporario, caminho); !r) {
-    (void)platform::remover_ficheiro(temporario);
-    return r;
-  }
-  return {};
+  // A ".tmp" that an earlier save left is dead and takes the new content, as would an
+  // existing one; one that another save is writing, a link or a folder is left alone, and the
+  // temporary then takes the next free name beside the file.
+  (void)platform::remover_temporario_morto(temporario);
+  platform::remover_temporarios_mortos_ao_lado(caminho);
+  return platform::substituir_com_temporario({
+      caminho,
+      platform::primeiro_nome_e_seguintes(
+          temporario, [&caminho] { return platform::caminho_temporario_ao_lado(caminho); }),
+      [&](const platform::FicheiroAberto& ficheiro) {
+        return platform::escrever_tudo(ficheiro, *bytes);
+      },
+      // The copy of the file being replaced, once the new content is safely on disk.
+      [&]() -> Resultado<void> {
+        if (!metadados_legiveis(caminho)) return {};
+        std::error_code codigo;
+        fs::copy_file(caminho, copia, fs::copy_options::overwrite_existing, codigo);
+        if (codigo) return erro_do_sistema(codigo);
+        return {};
+      },
+      {},
+  });
 }
 
 Resultado<std::string> ler_ficheiro_binario(const std::string& texto) {

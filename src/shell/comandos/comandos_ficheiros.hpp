@@ -31,8 +31,9 @@ Resultado<void> escrever_ficheiro(const std::filesystem::path& caminho, std::str
 Resultado<std::string> descodificar_conteudo(const std::string& base64);
 
 // gravar_ficheiro_binario: creates the missing folders, decodes, writes and flushes
-// `caminho`.tmp, keeps the previous content as `caminho`.bak and moves the new file over
-// `caminho` in one step.
+// `caminho`.tmp (the next free name beside it while another save writes that one), keeps the
+// previous content as `caminho`.bak and moves the new file over `caminho` in one step, with
+// `caminho`'s permission bits. A failure leaves no temporary; `caminho` stays as it was.
 Resultado<void> gravar_ficheiro_binario(const std::string& caminho, const std::string& base64);
 
 // ler_ficheiro_binario: the whole file as one Base64 text.

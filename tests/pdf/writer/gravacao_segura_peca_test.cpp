@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,11 +10,13 @@
 #include <thread>
 
 #include "apoio/falha_ficheiros.hpp"
+#include "apoio/ficheiros_teste.hpp"
 #include "apoio/pdf_fixtures.hpp"
 #include "apoio/processo_filho.hpp"
 #include "pdf/writer/gravar_peca.hpp"
 #include "pecas_fixtures.hpp"
 #include "platform/ficheiros.hpp"
+#include "platform/gravacao_substituicao.hpp"
 
 // A written piece replaces its destination only with a complete file: a full disk, a failed
 // flush or a killed process leave the previous file as it was.
@@ -53,13 +58,13 @@ ExportarPecaPayload peca_grande(const fs::path& destino) {
   return peca;
 }
 
-// A complete piece: qpdf reads it whole, with both pages.
-bool peca_completa(const fs::path& caminho) {
+// A complete piece: qpdf reads it whole, with all its pages (both, for peca_grande).
+bool peca_completa(const fs::path& caminho, std::size_t paginas = 2) {
   try {
     QPDF lido;
     lido.setSuppressWarnings(true);
     lido.processFile(caminho.c_str());
-    return lido.getAllPages().size() == 2 && lido.getWarnings().empty();
+    return lido.getAllPages().size() == paginas && lido.getWarnings().empty();
   } catch (const std::exception&) {
     return false;
   }
@@ -212,6 +217,59 @@ TEST_F(GravacaoSeguraPeca, DestinoSoDeLeituraFicaComoEstava) {
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.erro(), "Não foi possível gravar " + destino_.string() + ": Permission denied");
   EXPECT_EQ(ler_ficheiro(destino_), kAnterior);
+  EXPECT_EQ(nomes_em(pasta_.caminho()), std::vector<std::string>{"peca.pdf"});
+}
+
+// The counter value that the next temporary of `destino` takes in this process.
+std::uint64_t proximo_contador(const fs::path& destino) {
+  const std::string nome = platform::caminho_temporario_ao_lado(destino).string();
+  const auto fim = nome.rfind(".tmp");
+  const auto inicio = nome.rfind('.', fim - 1) + 1;
+  return std::stoull(nome.substr(inicio, fim - inicio)) + 1;
+}
+
+std::string temporario_de(const fs::path& destino, std::uint64_t n) {
+  return destino.filename().string() + "." + std::to_string(::getpid()) + "." + std::to_string(n) +
+         ".tmp";
+}
+
+// A save killed part-way leaves its temporary, which a later process with the same id (a
+// container's process 1, any reuse) meets under the very names it is about to take: those
+// left behind go, one that a process is still writing stays and the save takes the next name.
+TEST_F(GravacaoSeguraPeca, TemporariosComOMesmoPidEContadorNaoImpedemAGravacao) {
+  auto peca = peca_com({folha_texto({{"novo", 20, 30}})});
+  peca.destino = destino_.string();
+  const auto n = proximo_contador(destino_);
+  for (std::uint64_t k = n; k < n + 3; ++k) {
+    escrever_ficheiro(pasta_ / temporario_de(destino_, k), "de um processo morto");
+  }
+  auto r = gravar_peca_pdf(peca);
+  ASSERT_TRUE(r.ok()) << r.erro();
+  EXPECT_TRUE(peca_completa(destino_, 1));
+  EXPECT_EQ(nomes_em(pasta_.caminho()), std::vector<std::string>{"peca.pdf"});
+
+  // Alive: held under its lock, as a save in another process holds it while writing.
+  const auto m = proximo_contador(destino_);
+  const auto vivo = temporario_de(destino_, m);
+  {
+    FicheiroEmEscrita em_escrita(pasta_ / vivo, "em escrita");
+    r = gravar_peca_pdf(peca);
+  }
+  ASSERT_TRUE(r.ok()) << r.erro();
+  EXPECT_EQ(ler_ficheiro(pasta_ / vivo), "em escrita");
+  EXPECT_EQ(nomes_em(pasta_.caminho()), (std::vector<std::string>{"peca.pdf", vivo}));
+}
+
+// A rename would turn a named pipe into a regular file and answer success.
+TEST_F(GravacaoSeguraPeca, DestinoQueNaoEFicheiroNemLigacaoERecusado) {
+  fs::remove(destino_);
+  ASSERT_EQ(::mkfifo(destino_.c_str(), 0600), 0);
+  auto peca = peca_com({folha_texto({{"novo", 20, 30}})});
+  peca.destino = destino_.string();
+  auto r = gravar_peca_pdf(peca);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.erro(), "Não foi possível gravar " + destino_.string() + ": Invalid argument");
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(destino_)));
   EXPECT_EQ(nomes_em(pasta_.caminho()), std::vector<std::string>{"peca.pdf"});
 }
 

@@ -96,10 +96,12 @@ TEST(GravarPeca, EscreveSubstituiENaoDeixaNadaQuandoFalha) {
 }
 
 // The system reads a path only up to a NUL: every path of a piece that holds one is refused
-// with its own operation's text, and the file that the cut path names is never touched.
+// with its own operation's text, and the file that the cut path names is never touched. The
+// text shows the NUL as "\0", so that it survives being printed as a C string.
 TEST(GravarPeca, CaminhosComNuloRecusados) {
   PastaTemporaria pasta;
   const std::string nulo("\0resto", 6);
+  const std::string nulo_no_texto = "\\0resto";
   const auto externo = pdf_externo("nulo-externo.pdf", 1);
   struct Caso {
     const char* campo;
@@ -109,9 +111,9 @@ TEST(GravarPeca, CaminhosComNuloRecusados) {
   const auto destino = (pasta / "p.pdf").string();
   const std::vector<Caso> casos = {
       {"destino", [&](auto& p) { p.destino = destino + nulo; },
-       "Não foi possível gravar " + destino + nulo + ": Invalid argument"},
+       "Não foi possível gravar " + destino + nulo_no_texto + ": Invalid argument"},
       {"pdfExterno", [&](auto& p) { p.folhas.push_back(folha_externa(externo + nulo)); },
-       "Não foi possível abrir o PDF externo " + externo + nulo + ": Invalid argument"},
+       "Não foi possível abrir o PDF externo " + externo + nulo_no_texto + ": Invalid argument"},
       {"fonteTtf", [&](auto& p) { p.fonteTtf = kDejaVu + nulo; },
        "Não foi possível ler a fonte TrueType: Invalid argument"},
       {"perfilIcc", [&](auto& p) { p.perfilIcc = caminho_perfil_srgb() + nulo; },
@@ -138,7 +140,7 @@ TEST(GravarPeca, CaminhosComNuloRecusados) {
                             {"folhas", {{{"tipoFolha", "t"}, {"larguraMm", 1}, {"alturaMm", 1}}}}};
   auto r = comando_exportar_peca_escrita_pdfa(
       nlohmann::json::parse(nlohmann::json{{"payload", payload}}.dump()));
-  EXPECT_EQ(r.erro(), "Não foi possível gravar " + destino + nulo + ": Invalid argument");
+  EXPECT_EQ(r.erro(), "Não foi possível gravar " + destino + nulo_no_texto + ": Invalid argument");
   EXPECT_TRUE(nomes_em(pasta.caminho()).empty());
 }
 

@@ -1,6 +1,7 @@
 #include "shell/comandos/comandos_ficheiros.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -61,34 +62,86 @@ TEST(GravarFicheiroBinario, NomeSimplesEscreveNaPastaAtualSemCriarPastas) {
   EXPECT_EQ(teste::nomes_em(pasta.caminho()), std::vector<std::string>{"simples.bin"});
 }
 
-// Faults injected into the save's system calls: the target always keeps its old content.
-struct CasoFalha {
-  platform::OperacaoFicheiro operacao;
-  bool fica_tmp;
-};
-
-class GravarComFalha : public ::testing::TestWithParam<CasoFalha> {};
+// Faults injected into the save's system calls: the target always keeps its old content, and
+// no temporary is left behind.
+class GravarComFalha : public ::testing::TestWithParam<platform::OperacaoFicheiro> {};
 
 TEST_P(GravarComFalha, OFicheiroAntigoFicaIntacto) {
   PastaTemporaria pasta;
   const auto destino = pasta / "doc.pdf";
   teste::escrever_ficheiro(destino, "antigo");
   const auto r = [&] {
-    teste::FalhaFicheiros falha(GetParam().operacao, EIO);
+    teste::FalhaFicheiros falha(GetParam(), EIO);
     return gravar(destino, "novo");
   }();
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.erro(), "Input/output error");
   EXPECT_EQ(teste::ler_ficheiro(destino), "antigo");
-  EXPECT_EQ(fs::exists(pasta / "doc.pdf.tmp"), GetParam().fica_tmp);
+  EXPECT_FALSE(fs::exists(pasta / "doc.pdf.tmp"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Operacoes, GravarComFalha,
-                         ::testing::Values(CasoFalha{platform::OperacaoFicheiro::criar, false},
-                                           CasoFalha{platform::OperacaoFicheiro::escrever, true},
-                                           CasoFalha{platform::OperacaoFicheiro::sincronizar, true},
-                                           CasoFalha{platform::OperacaoFicheiro::fechar, true},
-                                           CasoFalha{platform::OperacaoFicheiro::renomear, false}));
+                         ::testing::Values(platform::OperacaoFicheiro::criar,
+                                           platform::OperacaoFicheiro::escrever,
+                                           platform::OperacaoFicheiro::sincronizar,
+                                           platform::OperacaoFicheiro::fechar,
+                                           platform::OperacaoFicheiro::renomear));
+
+// The copy of the old content cannot be made: nothing is replaced and the ".tmp" goes.
+TEST(GravarFicheiroBinario, CopiaBakQueFalhaNaoDeixaOTmp) {
+  PastaTemporaria pasta;
+  const auto destino = pasta / "doc.pdf";
+  teste::escrever_ficheiro(destino, "antigo");
+  fs::create_directory(pasta / "doc.pdf.bak");
+  auto r = gravar(destino, "novo");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(teste::ler_ficheiro(destino), "antigo");
+  EXPECT_EQ(teste::nomes_em(pasta.caminho()), (std::vector<std::string>{"doc.pdf", "doc.pdf.bak"}));
+}
+
+// Who may read the file does not change with its content.
+TEST(GravarFicheiroBinario, OFicheiroGuardaAsPermissoes) {
+  PastaTemporaria pasta;
+  const auto destino = pasta / "doc.pdf";
+  for (const mode_t modo : {0600, 0640, 0604}) {
+    SCOPED_TRACE(modo);
+    teste::escrever_ficheiro(destino, "antigo");
+    ASSERT_EQ(::chmod(destino.c_str(), modo), 0);
+    ASSERT_TRUE(gravar(destino, "novo").ok());
+    struct stat info {};
+    ASSERT_EQ(::stat(destino.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, modo);
+  }
+}
+
+// A rename would turn a named pipe into a regular file and answer success.
+TEST(GravarFicheiroBinario, DestinoQueNaoEFicheiroNemLigacaoERecusado) {
+  PastaTemporaria pasta;
+  const auto fifo = pasta / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(gravar(fifo, "novo").erro(), "Invalid argument");
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+  EXPECT_EQ(teste::nomes_em(pasta.caminho()), std::vector<std::string>{"fifo"});
+}
+
+// A ".tmp" left by an earlier save takes the new content; one that another save is writing
+// stays as it is, and this save writes beside it under the next free name.
+TEST(GravarFicheiroBinario, TmpDeixadoOuEmEscrita) {
+  PastaTemporaria pasta;
+  const auto destino = pasta / "doc.pdf";
+  const auto tmp = pasta / "doc.pdf.tmp";
+  teste::escrever_ficheiro(tmp, "de uma gravação que falhou");
+  ASSERT_TRUE(gravar(destino, "um").ok());
+  EXPECT_EQ(teste::nomes_em(pasta.caminho()), std::vector<std::string>{"doc.pdf"});
+
+  teste::FicheiroEmEscrita em_escrita(tmp, "de outra gravação");
+  ASSERT_TRUE(gravar(destino, "dois").ok());
+  EXPECT_EQ(teste::ler_ficheiro(tmp), "de outra gravação");
+  EXPECT_EQ(teste::ler_ficheiro(destino), "dois");
+  EXPECT_EQ(teste::ler_ficheiro(pasta / "doc.pdf.bak"), "um");
+  EXPECT_EQ(teste::nomes_em(pasta.caminho()),
+            (std::vector<std::string>{"doc.pdf", "doc.pdf.bak", "doc.pdf.tmp"}));
+}
 
 TEST(GravarFicheiroBinario, CaminhoComByteNuloEhRecusado) {
   PastaTemporaria pasta;

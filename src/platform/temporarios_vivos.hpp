@@ -1,0 +1,33 @@
+#pragma once
+
+// Temporaries that any process can tell alive from left behind: the file is held under an
+// exclusive lock (flock) from its creation until it has been moved over its destination or
+// removed. A clean-up takes the lock without waiting before it removes anything, so it only
+// ever removes what a process that ended (or was killed) left behind.
+
+#include <filesystem>
+#include <optional>
+
+#include "comum/resultado.hpp"
+#include "platform/ficheiros.hpp"
+
+namespace zavel::platform {
+
+// `ficheiro` is open for writing; `trinco` holds the lock on its own descriptor, so that
+// `ficheiro` can be closed (and the close's error seen) while the temporary stays alive.
+struct TemporarioVivo {
+  FicheiroAberto ficheiro;
+  FicheiroAberto trinco;
+};
+
+// A new file, locked. None when the name is taken (by any file, or by one a clean-up is
+// removing at this very moment): the caller takes another name.
+Resultado<std::optional<TemporarioVivo>> criar_temporario_vivo(
+    const std::filesystem::path& caminho);
+
+// Removes `caminho` unless a process still holds it: true when removed; false when it is alive,
+// gone already, a folder or a symbolic link (never followed). Other special files are never
+// written as temporaries and are removed. A failure carries the system's text.
+Resultado<bool> remover_temporario_morto(const std::filesystem::path& caminho);
+
+}  // namespace zavel::platform
