@@ -219,14 +219,16 @@ bool despachar_comando(PedidoComando pedido,
                        const std::shared_ptr<const ServicosComandos>& servicos) {
   const EntradaComando* entrada = procurar_comando(pedido.nome);
   if (entrada == nullptr) return false;
-  if (entrada->execucao == Execucao::sincrona) {
+  const auto& executar = entrada->execucao == Execucao::sincrona ? servicos->executar_em_serie
+                                                                 : servicos->executar_tarefa;
+  if (!executar) {
     auto resposta = executar_protegido(*entrada, pedido, *servicos);
     pedido.responder(std::move(resposta));
     return true;
   }
-  // Shared between the task and this thread, which answers if the task cannot start.
+  // Shared between the work and this thread, which answers if the work cannot start.
   auto partilhado = std::make_shared<PedidoComando>(std::move(pedido));
-  auto iniciada = servicos->executar_tarefa([entrada, partilhado, servicos] {
+  auto iniciada = executar([entrada, partilhado, servicos] {
     partilhado->responder(executar_protegido(*entrada, *partilhado, *servicos));
   });
   if (!iniciada) partilhado->responder(iniciada.erro_como_valor());

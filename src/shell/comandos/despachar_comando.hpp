@@ -35,7 +35,8 @@ struct PedidoComando {
 
 // Commands whose bodies live with the windows, the close handshake, the start address and
 // printing. Each is called after its arguments were read; `imprimir_para_pdf` runs on a
-// worker, the others on the thread that delivered the request.
+// worker, the others on the thread of the synchronous commands (the program's set-up hands
+// them on to the main thread).
 struct ComandosJanela {
   std::function<Resultado<void>(const std::string& janela)> fechar_janela;
   std::function<Resultado<void>(bool ativo)> registar_escuta_pedido_fecho;
@@ -55,6 +56,9 @@ ComandosJanela comandos_janela_indisponiveis();
 struct ServicosComandos {
   // Starts the work on the worker pool and returns without waiting.
   std::function<Resultado<void>(std::function<void()>)> executar_tarefa;
+  // Queues a synchronous command on the one thread that runs them in the order they came,
+  // away from the main loop; empty: they run at once on the thread that delivered them.
+  std::function<Resultado<void>(std::function<void()>)> executar_em_serie;
   SeletoresNativos seletores;
   AbridorSistema abrir_no_sistema;
   std::filesystem::path pasta_temporaria;  // the system's
@@ -76,8 +80,8 @@ const std::array<EntradaComando, 22>& tabela_comandos();
 // One of the 22 names, byte for byte.
 bool comando_do_programa(std::string_view nome);
 
-// True for the 22 names (byte for byte) once the command has answered (sync) or its task has
-// started; false, with nothing answered, for any other name.
+// True for the 22 names (byte for byte) once the command has answered or been queued (sync)
+// or its task has started; false, with nothing answered, for any other name.
 bool despachar_comando(PedidoComando pedido,
                        const std::shared_ptr<const ServicosComandos>& servicos);
 
