@@ -27,27 +27,26 @@ JSCContext* contexto_respostas() {
   return contexto;
 }
 
-// The answer as the page script reads it: "t" and a text answer as it is (a file's Base64
-// needs no escaping and the page uses it unparsed), "j" and any other answer as JSON.
-std::string texto_resposta(const JsonResposta& valor) {
+// The answer in the form the relay tells apart without reading it: a text answer as one
+// string, as it is (a file's Base64 needs no escaping and the page uses it unparsed); any other
+// answer as an array holding its JSON text. The text is released before WebKit copies it.
+JSCValue* valor_resposta(JsonResposta valor) {
+  JSCContext* contexto = contexto_respostas();
   if (valor.is_string()) {
-    const auto& texto = valor.get_ref<const std::string&>();
+    std::string texto = std::move(valor.get_ref<std::string&>());
+    valor = nullptr;
     if (g_utf8_validate(texto.data(), static_cast<gssize>(texto.size()), nullptr)) {
-      std::string saida;
-      saida.reserve(texto.size() + 1);
-      saida += 't';
-      saida += texto;
-      return saida;
+      return jsc_value_new_string(contexto, texto.c_str());
     }
+    valor = std::move(texto);
   }
-  return 'j' + valor.dump();
+  const std::string json = valor.dump(-1, ' ', false, JsonResposta::error_handler_t::replace);
+  return jsc_value_new_array(contexto, G_TYPE_STRING, json.c_str(), G_TYPE_NONE);
 }
 
-void devolver(WebKitScriptMessageReply* resposta, const Resultado<JsonResposta>& resultado) {
+void devolver(WebKitScriptMessageReply* resposta, Resultado<JsonResposta> resultado) {
   if (resultado) {
-    JSCContext* contexto = contexto_respostas();
-    const std::string texto = texto_resposta(*resultado);
-    JSCValue* valor = jsc_value_new_string(contexto, texto.c_str());
+    JSCValue* valor = valor_resposta(std::move(resultado).valor());
     webkit_script_message_reply_return_value(resposta, valor);
     g_object_unref(valor);
   } else {
@@ -108,8 +107,8 @@ Responder criar_responder(EstadoAplicacao& app, WebKitScriptMessageReply* respos
   };
   auto ligacao = std::make_shared<Ligacao>(resposta);
   return Responder([&app, ligacao](Resultado<JsonResposta> resultado) {
-    auto entregar = [ligacao, resultado = std::move(resultado)] {
-      devolver(ligacao->resposta, resultado);
+    auto entregar = [ligacao, resultado = std::move(resultado)]() mutable {
+      devolver(ligacao->resposta, std::move(resultado));
     };
     if (app.no_fio_principal()) {
       entregar();

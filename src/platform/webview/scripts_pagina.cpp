@@ -146,7 +146,8 @@ std::string script_rele() {
     canal.postMessage(origem + '\n' + d.slice(fimId + 1)).then((valor) => {
       if (comando === ')JS" +
          std::string(COMANDO_ESCUTAR) + R"JS(') escutaPermitida = true;
-      responder(id, '', String(valor));
+      if (typeof valor === 'string') responder(id, 't', valor);
+      else responder(id, 'j', Array.isArray(valor) ? String(valor[0]) : 'null');
     }, (erro) => {
       responder(id, 'e', erro && erro.message !== undefined ? String(erro.message) : String(erro));
     });
