@@ -1,7 +1,5 @@
 #include "shell/servicos_comandos.hpp"
 
-#include <tuple>
-#include <type_traits>
 #include <utility>
 
 #include "pdf_export/exportar_manifesto.hpp"
@@ -13,23 +11,6 @@
 #include "shell/estados.hpp"
 
 namespace zavel::shell {
-
-namespace {
-
-// The synchronous commands run on a thread of their own: a body that touches a window or its
-// state is handed to the main thread, and the queue waits for it so answers keep their order.
-template <class... A>
-std::function<Resultado<void>(A...)> no_fio_principal(const webview::Aplicacao& app,
-                                                      std::function<Resultado<void>(A...)> corpo) {
-  return [app, corpo = std::move(corpo)](A... argumentos) {
-    return app.no_fio_principal_e_esperar(
-        [corpo, copia = std::make_tuple(std::decay_t<A>(argumentos)...)] {
-          return std::apply(corpo, copia);
-        });
-  };
-}
-
-}  // namespace
 
 ComandosJanela comandos_janela_programa(const webview::Aplicacao& app) {
   ComandosJanela c = comandos_janela_indisponiveis();
@@ -49,12 +30,6 @@ ComandosJanela comandos_janela_programa(const webview::Aplicacao& app) {
     if (!r) return r.erro_como_valor();
     return {};
   };
-  c.fechar_janela = no_fio_principal(app, std::move(c.fechar_janela));
-  c.registar_escuta_pedido_fecho = no_fio_principal(app, std::move(c.registar_escuta_pedido_fecho));
-  c.confirmar_rececao_pedido_fecho =
-      no_fio_principal(app, std::move(c.confirmar_rececao_pedido_fecho));
-  c.alterar_url_destino = no_fio_principal(app, std::move(c.alterar_url_destino));
-  c.definir_versao_velto = no_fio_principal(app, std::move(c.definir_versao_velto));
   return c;
 }
 

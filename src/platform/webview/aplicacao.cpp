@@ -2,10 +2,8 @@
 
 #include <gtk/gtk.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <future>
 
 #include "platform/webview/interno.hpp"
 #include "platform/webview/scripts_pagina.hpp"
@@ -95,27 +93,6 @@ Resultado<void> Aplicacao::emitir(std::string_view evento, std::string_view payl
 
 Resultado<void> Aplicacao::no_fio_principal(std::function<void()> tarefa) const {
   return postar(*estado_, std::move(tarefa));
-}
-
-Resultado<void> Aplicacao::no_fio_principal_e_esperar(
-    std::function<Resultado<void>()> tarefa) const {
-  if (estado_->no_fio_principal()) return tarefa();
-  auto promessa = std::make_shared<std::promise<Resultado<void>>>();
-  auto futuro = promessa->get_future();
-  // A throw of the task comes back out of the wait, on the waiting thread.
-  auto posto = postar(*estado_, [promessa, tarefa = std::move(tarefa)] {
-    try {
-      promessa->set_value(tarefa());
-    } catch (...) {
-      promessa->set_exception(std::current_exception());
-    }
-  });
-  if (!posto) return posto;
-  // A task posted as the loop ends never runs: the waiter gives up instead of hanging.
-  while (futuro.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
-    if (estado_->terminado.load()) return falha("o ciclo de eventos terminou");
-  }
-  return futuro.get();
 }
 
 Resultado<void> Aplicacao::executar_em_serie(std::function<void()> tarefa) const {

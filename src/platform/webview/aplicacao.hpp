@@ -75,10 +75,6 @@ class Aplicacao {
   // only destroyed.
   Resultado<void> no_fio_principal(std::function<void()> tarefa) const;
 
-  // Runs a task on the main thread and waits for its answer (at once when called there);
-  // for worker threads that must touch a window.
-  Resultado<void> no_fio_principal_e_esperar(std::function<Resultado<void>()> tarefa) const;
-
   // One worker thread that runs its tasks one after another, in the order they were queued:
   // the synchronous commands' file work, kept off the main loop.
   Resultado<void> executar_em_serie(std::function<void()> tarefa) const;

@@ -35,8 +35,7 @@ struct PedidoComando {
 
 // Commands whose bodies live with the windows, the close handshake, the start address and
 // printing. Each is called after its arguments were read; `imprimir_para_pdf` runs on a
-// worker, the others on the thread of the synchronous commands (the program's set-up hands
-// them on to the main thread).
+// worker, the others on the thread that delivered the request.
 struct ComandosJanela {
   std::function<Resultado<void>(const std::string& janela)> fechar_janela;
   std::function<Resultado<void>(bool ativo)> registar_escuta_pedido_fecho;
@@ -66,7 +65,10 @@ struct ServicosComandos {
   ComandosJanela janela = comandos_janela_indisponiveis();
 };
 
-enum class Execucao { sincrona, tarefa };
+// `sincrona`: file work on the serial queue; `janela`: a body of the windows, run at once on
+// the thread that delivered the request (the main thread), its answer queued behind the
+// synchronous commands before it; `tarefa`: on the worker pool.
+enum class Execucao { sincrona, janela, tarefa };
 
 struct EntradaComando {
   std::string_view nome;

@@ -266,7 +266,9 @@ TEST(DespacharComando, ComandosSincronosEmSerieForaDaChamadaPelaOrdemDeChegada) 
   EXPECT_TRUE(pedir("ler_ficheiro_binario", {{"caminho", "/nao/existe"}}, "c"));
   EXPECT_TRUE(pedir("escolher_pasta", Json::object(), "tarefa"));  // a task is no part of it
   EXPECT_TRUE(ordem.empty());
-  EXPECT_TRUE(banco.chamadas.empty());
+  // A body of the windows runs at once, in order with the window's events; only its answer
+  // waits for the commands before it.
+  EXPECT_EQ(banco.chamadas, (std::vector<std::string>{"confirmar 3"}));
   ASSERT_EQ(serie.size(), 3u);
   ASSERT_EQ(banco.tarefas.size(), 1u);
   for (auto& t : serie) t();
