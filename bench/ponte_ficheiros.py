@@ -91,15 +91,28 @@ class PingJanela(threading.Thread):
     window every 10 ms, as a window manager sends it; GTK answers from its main loop. Keeps
     the longest time between two answers while `medir` is set."""
 
-    def __init__(self, nome_display):
+    def __init__(self, nome_display, pid):
         super().__init__(daemon=True)
         from Xlib import X, display as xdisplay
+        from Xlib.support import unix_connect
         self.X = X
-        self.d = xdisplay.Display(nome_display)
+        # The program reaches its Xvfb through the abstract socket of this network namespace;
+        # python-xlib prefers the socket's path in /tmp, which another namespace's Xvfb may
+        # own. Connect as the program does.
+        existe = unix_connect.os.path.exists
+        unix_connect.os.path.exists = lambda c: False if c.startswith("/tmp/.X11-unix/") else existe(c)
+        try:
+            self.d = xdisplay.Display(nome_display)
+        finally:
+            unix_connect.os.path.exists = existe
         self.raiz = self.d.screen().root
         self.raiz.change_attributes(event_mask=X.SubstructureNotifyMask)
         self.protocolos = self.d.intern_atom("WM_PROTOCOLS")
         self.ping = self.d.intern_atom("_NET_WM_PING")
+        # The window is picked by its process: an X server reached by its socket's path may
+        # show other programs' windows too.
+        self.pid_atom = self.d.intern_atom("_NET_WM_PID")
+        self.pid = pid
         self.janela = None
         self.medir = threading.Event()
         self.parar = threading.Event()
@@ -109,8 +122,9 @@ class PingJanela(threading.Thread):
     def procurar_janela(self):
         for j in self.raiz.query_tree().children:
             try:
+                pid = j.get_full_property(self.pid_atom, self.X.AnyPropertyType)
                 if j.get_attributes().map_state == self.X.IsViewable and j.get_wm_name() == "zavel" \
-                        and j.get_geometry().width > 600:
+                        and j.get_geometry().width > 600 and pid and pid.value[0] == self.pid:
                     return j
             except Exception:  # noqa: BLE001 - a window destroyed meanwhile
                 continue
@@ -183,7 +197,7 @@ def main():
         from urllib.parse import urlencode
         consulta = urlencode({"ficheiro": grande, "saida": ctx.pasta / "copia.bin", "pdf": pdf})
         p = ctx.iniciar(endereco=ctx.pagina(f"/medir_ponte.html?{consulta}"))
-        pulso = PingJanela(display)
+        pulso = PingJanela(display, p.popen.pid)
         pulso.start()
         if ctx.relatorio("inicio", segundos=60) is not None:
             pulso.medir.set()
