@@ -10,6 +10,7 @@ import base64
 import os
 import subprocess
 import sys
+import threading
 import time
 from pathlib import Path
 
@@ -85,6 +86,81 @@ def nome(pid):
         return "?"
 
 
+class PingJanela(threading.Thread):
+    """The GTK main loop's pulse seen from outside: a _NET_WM_PING to the program's main
+    window every 10 ms, as a window manager sends it; GTK answers from its main loop. Keeps
+    the longest time between two answers while `medir` is set."""
+
+    def __init__(self, nome_display, pid):
+        super().__init__(daemon=True)
+        from Xlib import X, display as xdisplay
+        from Xlib.support import unix_connect
+        self.X = X
+        # The program reaches its Xvfb through the abstract socket of this network namespace;
+        # python-xlib prefers the socket's path in /tmp, which another namespace's Xvfb may
+        # own. Connect as the program does.
+        existe = unix_connect.os.path.exists
+        unix_connect.os.path.exists = lambda c: False if c.startswith("/tmp/.X11-unix/") else existe(c)
+        try:
+            self.d = xdisplay.Display(nome_display)
+        finally:
+            unix_connect.os.path.exists = existe
+        self.raiz = self.d.screen().root
+        self.raiz.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.protocolos = self.d.intern_atom("WM_PROTOCOLS")
+        self.ping = self.d.intern_atom("_NET_WM_PING")
+        # The window is picked by its process: an X server reached by its socket's path may
+        # show other programs' windows too.
+        self.pid_atom = self.d.intern_atom("_NET_WM_PID")
+        self.pid = pid
+        self.janela = None
+        self.medir = threading.Event()
+        self.parar = threading.Event()
+        self.maior = 0.0
+        self.respostas = 0
+
+    def procurar_janela(self):
+        for j in self.raiz.query_tree().children:
+            try:
+                pid = j.get_full_property(self.pid_atom, self.X.AnyPropertyType)
+                if j.get_attributes().map_state == self.X.IsViewable and j.get_wm_name() == "zavel" \
+                        and j.get_geometry().width > 600 and pid and pid.value[0] == self.pid:
+                    return j
+            except Exception:  # noqa: BLE001 - a window destroyed meanwhile
+                continue
+        return None
+
+    def run(self):
+        from Xlib import protocol
+        while self.janela is None and not self.parar.is_set():
+            self.janela = self.procurar_janela()
+            time.sleep(0.05)
+        ultima = None
+        n = 0
+        while not self.parar.is_set():
+            n += 1
+            evento = protocol.event.ClientMessage(
+                window=self.janela, client_type=self.protocolos,
+                data=(32, [self.ping, n, self.janela.id, 0, 0]))
+            self.janela.send_event(evento, event_mask=0)
+            self.d.flush()
+            limite = time.monotonic() + 0.01
+            while time.monotonic() < limite or self.d.pending_events():
+                if self.d.pending_events():
+                    e = self.d.next_event()
+                    if e.type == self.X.ClientMessage and e.client_type == self.protocolos:
+                        agora = time.monotonic()
+                        if self.medir.is_set():
+                            if ultima is not None:
+                                self.maior = max(self.maior, agora - ultima)
+                            self.respostas += 1
+                            ultima = agora
+                        else:
+                            ultima = None
+                else:
+                    time.sleep(0.001)
+
+
 def par_python(origem, destino):
     inicio = time.monotonic()
     texto = base64.b64encode(origem.read_bytes())
@@ -121,6 +197,13 @@ def main():
         from urllib.parse import urlencode
         consulta = urlencode({"ficheiro": grande, "saida": ctx.pasta / "copia.bin", "pdf": pdf})
         p = ctx.iniciar(endereco=ctx.pagina(f"/medir_ponte.html?{consulta}"))
+        pulso = PingJanela(display, p.popen.pid)
+        pulso.start()
+        if ctx.relatorio("inicio", segundos=60) is not None:
+            pulso.medir.set()
+        ctx.relatorio("fim_ficheiros", segundos=300)
+        pulso.medir.clear()
+        pulso.parar.set()
         r = ctx.relatorio("medicao", segundos=300)
         if r is None or not r.get("ok"):
             print(f"medição falhou: {r}")
@@ -133,6 +216,10 @@ def main():
         print(f"gravarFicheiroBinario: {r['gravar'] / 1000:7.2f} s   par Python {par_gravar:6.2f} s   razão {r['gravar'] / 1000 / par_gravar:5.1f}")
         print(f"analisarPdf (20 MiB):  {r['analisar'] / 1000:7.2f} s   par pdfinfo {par_analisar:5.2f} s   razão {r['analisar'] / 1000 / par_analisar:5.1f}   {r['analise']}")
         print(f"  (leitura do PDF pela ponte: {r['lerPdf'] / 1000:.2f} s)")
+        print(f"maior intervalo do temporizador da página: leitura {r['intervaloLer']:.0f} ms, "
+              f"gravação {r['intervaloGravar']:.0f} ms")
+        print(f"maior intervalo do ciclo principal do GTK (ping à janela, {pulso.respostas} respostas) "
+              f"durante a leitura e a gravação: {pulso.maior * 1000:.0f} ms")
         for processo, pico in picos.items():
             print(f"pico de memória residente {processo}: {pico:7.0f} MiB")
         return 0

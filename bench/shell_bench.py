@@ -37,8 +37,9 @@ def main():
         ctx.fechar()
         if r is None:
             raise SystemExit("shell_bench: the round-trip page never reported")
-        print(f"invoke round trip ({r['n']} calls): median {r['mediana_ms']:.3f} ms, "
-              f"p99 {r['p99_ms']:.3f} ms, max {r['maximo_ms']:.3f} ms")
+        print(f"invoke round trip ({r['n']} calls in sequence): mean {r['media_ms'] * 1000:.0f} µs "
+              f"(total / {r['n']}), median {r['mediana_ms'] * 1000:.0f} µs, "
+              f"p99 {r['p99_ms'] * 1000:.0f} µs, max {r['maximo_ms'] * 1000:.0f} µs")
 
         tempos = []
         for i in range(args.arranques):

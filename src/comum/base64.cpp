@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -10,14 +11,41 @@ namespace {
 
 constexpr int kInvalido = -1;
 
-// Value of one symbol of the standard alphabet, or kInvalido.
+// Value of each byte as a symbol of the standard alphabet, or kInvalido: one look-up per byte
+// keeps the check of a file-sized text at memory speed.
+constexpr std::array<std::int8_t, 256> kValores = [] {
+  std::array<std::int8_t, 256> t{};
+  t.fill(kInvalido);
+  for (int i = 0; i < 26; ++i) {
+    t['A' + i] = static_cast<std::int8_t>(i);
+    t['a' + i] = static_cast<std::int8_t>(26 + i);
+  }
+  for (int i = 0; i < 10; ++i) t['0' + i] = static_cast<std::int8_t>(52 + i);
+  t['+'] = 62;
+  t['/'] = 63;
+  return t;
+}();
+
 int valor_simbolo(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return kInvalido;
+  return kValores[c];
+}
+
+// Where the first byte outside the alphabet lies, or `n`: the bytes are or-ed a block at a
+// time and looked at one by one only in the block that holds a bad one.
+std::size_t primeiro_invalido(const char* texto, std::size_t n) {
+  constexpr std::size_t kBloco = 64;
+  std::size_t i = 0;
+  for (; i + kBloco <= n; i += kBloco) {
+    int mau = 0;
+    for (std::size_t j = 0; j < kBloco; ++j) {
+      mau |= kValores[static_cast<unsigned char>(texto[i + j])];
+    }
+    if (mau < 0) break;
+  }
+  for (; i < n; ++i) {
+    if (kValores[static_cast<unsigned char>(texto[i])] < 0) return i;
+  }
+  return n;
 }
 
 std::string descrever_byte(unsigned char c) {
@@ -50,11 +78,9 @@ Resultado<std::string> descodificar_base64(std::string_view texto) {
     ++preenchimento;
   }
   const std::size_t simbolos = n - preenchimento;
-  for (std::size_t i = 0; i < simbolos; ++i) {
+  if (const std::size_t i = primeiro_invalido(texto.data(), simbolos); i < simbolos) {
     const auto c = static_cast<unsigned char>(texto[i]);
-    if (valor_simbolo(c) == kInvalido) {
-      return falha("símbolo inválido " + descrever_byte(c) + " na posição " + std::to_string(i));
-    }
+    return falha("símbolo inválido " + descrever_byte(c) + " na posição " + std::to_string(i));
   }
   if (n % 4 != 0) {
     return falha("o comprimento " + std::to_string(n) + " não é múltiplo de 4");

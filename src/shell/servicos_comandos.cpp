@@ -38,6 +38,9 @@ std::shared_ptr<ServicosComandos> criar_servicos_comandos(const webview::Aplicac
   s->executar_tarefa = [app](std::function<void()> tarefa) {
     return app.executar_tarefa(std::move(tarefa));
   };
+  s->executar_em_serie = [app](std::function<void()> tarefa) {
+    return app.executar_em_serie(std::move(tarefa));
+  };
   s->seletores.ficheiro = [app](const FiltroFicheiros& filtro) {
     return app.escolher_ficheiro(
         {webview::Aplicacao::FiltroFicheiros{filtro.nome, {filtro.padrao}}});

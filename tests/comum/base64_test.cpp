@@ -47,5 +47,23 @@ TEST(Base64, DescodificacaoEstrita) {
   }
 }
 
+// Long texts are checked a block at a time: the first bad byte is still the one named,
+// whether it lies in the first block, a later one, the last partial one or the last byte.
+TEST(Base64, SimboloInvalidoNumTextoLongoEOPrimeiro) {
+  const std::string valido(4 * 100, 'Q');
+  for (std::size_t posicao : {0u, 63u, 64u, 130u, 383u, 399u}) {
+    std::string texto = valido;
+    texto[posicao] = '*';
+    if (posicao + 10 < texto.size()) texto[posicao + 10] = '!';  // a later one is not named
+    auto r = descodificar_base64(texto);
+    ASSERT_FALSE(r.ok()) << posicao;
+    EXPECT_EQ(r.erro(), "símbolo inválido '*' (byte 42) na posição " + std::to_string(posicao));
+  }
+  std::string alto = valido;
+  alto[200] = static_cast<char>(0xC3);  // a byte above 127 is no symbol either
+  EXPECT_EQ(descodificar_base64(alto).erro(), "símbolo inválido byte 195 na posição 200");
+  EXPECT_TRUE(descodificar_base64(valido).ok());
+}
+
 }  // namespace
 }  // namespace zavel

@@ -106,6 +106,13 @@ def ponte_responde_a_cada_membro_e_aos_comandos_diretos(ctx):
                             "command gravar_ficheiro_binario missing required key base64")
     erro("gravarCaminhoNumero", "invalid args `caminho` for command `gravar_ficheiro_binario`: "
                                 "invalid type: integer `5`, expected a string")
+    ok("gravarGrande")
+    ok("lerGrande", True)
+    verificar(a["lerGrande"]["tamanho"] > 400000, f"long text: {a['lerGrande']}")
+    erro("gravarGrandeMau", "Base64 inválido: símbolo inválido '%' (byte 37) na posição ",
+         prefixo=True)
+    verificar(not (dados / "grande-mau.bin").exists(), "invalid long Base64 wrote a file")
+    erro("gravarCaminhoGrande", "File name too long")
     ok("criar")
     verificar((dados / "c/d/e").is_dir(), "criarDiretorio made no folder")
     ok("existePasta", True)

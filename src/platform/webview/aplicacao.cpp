@@ -95,6 +95,10 @@ Resultado<void> Aplicacao::no_fio_principal(std::function<void()> tarefa) const 
   return postar(*estado_, std::move(tarefa));
 }
 
+Resultado<void> Aplicacao::executar_em_serie(std::function<void()> tarefa) const {
+  return estado_->serie.executar(std::move(tarefa));
+}
+
 Resultado<void> Aplicacao::executar_tarefa(std::function<void()> tarefa) const {
   return estado_->tarefas.executar(std::move(tarefa));
 }

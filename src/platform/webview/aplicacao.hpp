@@ -75,6 +75,10 @@ class Aplicacao {
   // only destroyed.
   Resultado<void> no_fio_principal(std::function<void()> tarefa) const;
 
+  // One worker thread that runs its tasks one after another, in the order they were queued:
+  // the synchronous commands' file work, kept off the main loop.
+  Resultado<void> executar_em_serie(std::function<void()> tarefa) const;
+
   // The worker pool of task commands.
   Resultado<void> executar_tarefa(std::function<void()> tarefa) const;
 

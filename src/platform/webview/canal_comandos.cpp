@@ -4,7 +4,9 @@
 
 #include <webkit2/webkit2.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "json/argumentos.hpp"
 #include "platform/webview/interno.hpp"
@@ -25,16 +27,73 @@ JSCContext* contexto_respostas() {
   return contexto;
 }
 
-void devolver(WebKitScriptMessageReply* resposta, const Resultado<JsonResposta>& resultado) {
+// The answer in the form the relay tells apart without reading it: a text answer as one
+// string, as it is (a file's Base64 needs no escaping and the page uses it unparsed); any other
+// answer as an array holding its JSON text. The text is released before WebKit copies it.
+JSCValue* valor_resposta(JsonResposta valor) {
+  JSCContext* contexto = contexto_respostas();
+  if (valor.is_string()) {
+    std::string texto = std::move(valor.get_ref<std::string&>());
+    valor = nullptr;
+    if (g_utf8_validate(texto.data(), static_cast<gssize>(texto.size()), nullptr)) {
+      return jsc_value_new_string(contexto, texto.c_str());
+    }
+    valor = std::move(texto);
+  }
+  const std::string json = valor.dump(-1, ' ', false, JsonResposta::error_handler_t::replace);
+  return jsc_value_new_array(contexto, G_TYPE_STRING, json.c_str(), G_TYPE_NONE);
+}
+
+void devolver(WebKitScriptMessageReply* resposta, Resultado<JsonResposta> resultado) {
   if (resultado) {
-    JSCContext* contexto = contexto_respostas();
-    const std::string texto = resultado->dump();
-    JSCValue* valor = jsc_value_new_string(contexto, texto.c_str());
+    JSCValue* valor = valor_resposta(std::move(resultado).valor());
     webkit_script_message_reply_return_value(resposta, valor);
     g_object_unref(valor);
   } else {
     webkit_script_message_reply_return_error_message(resposta, resultado.erro().c_str());
   }
+}
+
+struct Mensagem {
+  std::string origem;
+  std::string comando;
+  Json argumentos;
+};
+
+// The relay's text: "origem\ncomando\nargumentos\n", each JSON, then either nothing or
+// "chave\n" (JSON) and one more text argument as it is. The long text is never parsed.
+std::optional<Mensagem> ler_mensagem(JSCValue* valor) {
+  if (!jsc_value_is_string(valor)) return std::nullopt;
+  GBytes* bytes = jsc_value_to_string_as_bytes(valor);
+  gsize tamanho = 0;
+  const auto* dados = static_cast<const char*>(g_bytes_get_data(bytes, &tamanho));
+  std::string_view resto(dados, tamanho);
+  auto linha = [&resto]() -> std::optional<Json> {
+    const auto fim = resto.find('\n');
+    if (fim == std::string_view::npos) return std::nullopt;
+    Json lido = Json::parse(resto.substr(0, fim), nullptr, false);
+    resto.remove_prefix(fim + 1);
+    if (lido.is_discarded()) return std::nullopt;
+    return lido;
+  };
+  std::optional<Mensagem> mensagem;
+  auto origem = linha();
+  auto comando = origem ? linha() : std::nullopt;
+  auto argumentos = comando ? linha() : std::nullopt;
+  if (argumentos && origem->is_string() && comando->is_string()) {
+    mensagem =
+        Mensagem{origem->get<std::string>(), comando->get<std::string>(), std::move(*argumentos)};
+    if (!resto.empty()) {
+      auto chave = linha();
+      if (chave && chave->is_string() && mensagem->argumentos.is_object()) {
+        mensagem->argumentos[chave->get<std::string>()] = std::string(resto);
+      } else {
+        mensagem.reset();
+      }
+    }
+  }
+  g_bytes_unref(bytes);
+  return mensagem;
 }
 
 // The reply stays alive until the answer, which is always given on the main thread.
@@ -48,8 +107,8 @@ Responder criar_responder(EstadoAplicacao& app, WebKitScriptMessageReply* respos
   };
   auto ligacao = std::make_shared<Ligacao>(resposta);
   return Responder([&app, ligacao](Resultado<JsonResposta> resultado) {
-    auto entregar = [ligacao, resultado = std::move(resultado)] {
-      devolver(ligacao->resposta, resultado);
+    auto entregar = [ligacao, resultado = std::move(resultado)]() mutable {
+      devolver(ligacao->resposta, std::move(resultado));
     };
     if (app.no_fio_principal()) {
       entregar();
@@ -65,22 +124,13 @@ gboolean ao_receber_mensagem(WebKitUserContentManager*, JSCValue* valor,
   EstadoAplicacao& app = *canal->app;
   Responder responder = criar_responder(app, resposta);
 
-  Json mensagem;
-  if (jsc_value_is_string(valor)) {
-    char* texto = jsc_value_to_string(valor);
-    mensagem = Json::parse(texto, nullptr, false);
-    g_free(texto);
-  }
-  if (!mensagem.is_object() || !mensagem["origem"].is_string() ||
-      !mensagem["comando"].is_string()) {
+  auto mensagem = ler_mensagem(valor);
+  if (!mensagem) {
     responder(falha("invalid command message"));
     return TRUE;
   }
-  // Moved, not copied: a file's content can be hundreds of megabytes of Base64.
-  Json argumentos = Json::object();
-  if (auto a = mensagem.find("argumentos"); a != mensagem.end()) argumentos = std::move(*a);
-  PedidoComando pedido{mensagem["comando"].get<std::string>(), std::move(argumentos), canal->rotulo,
-                       mensagem["origem"].get<std::string>(), responder};
+  PedidoComando pedido{std::move(mensagem->comando), std::move(mensagem->argumentos), canal->rotulo,
+                       std::move(mensagem->origem), responder};
   if (pedido.argumentos.is_null()) pedido.argumentos = Json::object();
 
   if (!comando_autorizado(app.configuracao.permissoes, pedido.janela, pedido.origem,

@@ -49,6 +49,8 @@ struct EstadoAplicacao : std::enable_shared_from_this<EstadoAplicacao> {
   std::unordered_map<std::type_index, std::shared_ptr<void>> estados;
 
   PoolFios tarefas{std::max(4u, std::thread::hardware_concurrency())};
+  // Never destroyed: a command still queued when the loop ends must not hold the exit.
+  PoolFios& serie = *new PoolFios(1);
   std::atomic<bool> terminado{false};
 
   bool no_fio_principal() const { return std::this_thread::get_id() == fio_principal; }

@@ -15,8 +15,12 @@ std::string literal(std::string_view texto) {
 }  // namespace
 
 std::string script_api_pagina() {
-  // Requests and answers cross to the relay as JSON texts in CustomEvents on the document:
-  // objects do not cross script worlds, texts do.
+  // Requests and answers cross to the relay as texts in CustomEvents on the document: objects
+  // do not cross script worlds, and a text crosses without a copy. A request is
+  // "id\ncomando-as-JSON\nargumentos-as-JSON\n", then, for a long text argument taken out of
+  // the object, "chave-as-JSON\n" and the text itself; an answer "id\n" and a tag: "t" and the
+  // answer text itself (a file's Base64 is used as it comes, never parsed), "j" and the answer as
+  // JSON, "e" and the rejection text. An event is "evento-as-JSON\npayload-as-JSON".
   return std::string(R"JS((() => {
   if (window.top !== window || window.__ZAVEL__) return;
   const pendentes = new Map();
@@ -27,27 +31,44 @@ std::string script_api_pagina() {
   const Evento = CustomEvent;
   const lerJson = JSON.parse;
   const escreverJson = JSON.stringify;
+  const chamar = Function.prototype.call.bind(Function.prototype.call);
+  const { indexOf, slice, charAt } = String.prototype;
+  const { keys, assign } = Object;
+  const { isArray } = Array;
+  const TEXTO_GRANDE = 65536;
   document.addEventListener('__zavel_resposta', (e) => {
-    let r;
-    try { r = lerJson(e.detail); } catch (_) { return; }
-    const p = pendentes.get(r.id);
-    if (!p) return;
-    pendentes.delete(r.id);
-    if (r.ok) {
-      let valor = null;
-      try { valor = lerJson(r.valor); } catch (_) {}
-      p.resolve(valor);
+    const d = e.detail;
+    if (typeof d !== 'string') return;
+    const fim = chamar(indexOf, d, '\n');
+    const id = Number(chamar(slice, d, 0, fim));
+    const p = pendentes.get(id);
+    if (fim < 0 || !p) return;
+    pendentes.delete(id);
+    const tipo = chamar(charAt, d, fim + 1);
+    const resto = chamar(slice, d, fim + 2);
+    if (tipo === 'e') {
+      p.reject(resto);
+    } else if (tipo === 't') {
+      p.resolve(resto);
     } else {
-      p.reject(r.valor);
+      let valor = null;
+      try { valor = lerJson(resto); } catch (_) {}
+      p.resolve(valor);
     }
   });
   document.addEventListener('__zavel_evento', (e) => {
-    let m;
-    try { m = lerJson(e.detail); } catch (_) { return; }
-    const daquele = escutas.get(m.evento);
+    const d = e.detail;
+    if (typeof d !== 'string') return;
+    const fim = chamar(indexOf, d, '\n');
+    let evento, payload;
+    try {
+      evento = lerJson(chamar(slice, d, 0, fim));
+      payload = lerJson(chamar(slice, d, fim + 1));
+    } catch (_) { return; }
+    const daquele = escutas.get(evento);
     if (!daquele) return;
     for (const [id, tratador] of Array.from(daquele)) {
-      try { tratador({ event: m.evento, id, payload: m.payload }); } catch (erro) { console.error(erro); }
+      try { tratador({ event: evento, id, payload }); } catch (erro) { console.error(erro); }
     }
   });
   function invoke(comando, argumentos) {
@@ -55,7 +76,27 @@ std::string script_api_pagina() {
       const id = proximoPedido++;
       let texto;
       try {
-        texto = escreverJson({ id, comando: String(comando), argumentos: argumentos === undefined ? {} : argumentos });
+        // The longest text argument of a plain object (a file's Base64) goes after the
+        // rest unescaped, as the tail of the request, and is never written as JSON.
+        let chave = '';
+        let grande = '';
+        let resto = argumentos === undefined ? {} : argumentos;
+        if (resto !== null && typeof resto === 'object' && !isArray(resto) &&
+            typeof resto.toJSON !== 'function') {
+          resto = assign({}, resto);
+          for (const k of keys(resto)) {
+            const v = resto[k];
+            if (typeof v === 'string' && v.length >= TEXTO_GRANDE && v.length > grande.length) {
+              chave = k;
+              grande = v;
+            }
+          }
+          if (chave !== '') delete resto[chave];
+        }
+        const escritos = escreverJson(resto);
+        texto = id + '\n' + escreverJson(String(comando)) + '\n' +
+            (escritos === undefined ? '{}' : escritos) + '\n' +
+            (chave === '' ? '' : escreverJson(chave) + '\n' + grande);
       } catch (erro) { reject(String(erro)); return; }
       pendentes.set(id, { resolve, reject });
       despachar(new Evento('__zavel_pedido', { detail: texto }));
@@ -88,28 +129,33 @@ std::string script_rele() {
   const canal = window.webkit.messageHandlers[')JS") +
          CANAL_NATIVO + R"JS('];
   let escutaPermitida = false;
-  const responder = (id, ok, valor) => document.dispatchEvent(
-      new CustomEvent('__zavel_resposta', { detail: JSON.stringify({ id, ok, valor }) }));
+  const origem = JSON.stringify(location.origin);
+  const responder = (id, tipo, valor) => document.dispatchEvent(
+      new CustomEvent('__zavel_resposta', { detail: id + '\n' + tipo + valor }));
   document.addEventListener('__zavel_pedido', (e) => {
-    let p;
-    try { p = JSON.parse(e.detail); } catch (_) { return; }
-    if (typeof p !== 'object' || p === null) return;
-    const mensagem = JSON.stringify({
-      origem: location.origin, comando: String(p.comando), argumentos: p.argumentos });
-    canal.postMessage(mensagem).then((valor) => {
-      if (p.comando === ')JS" +
+    const d = e.detail;
+    if (typeof d !== 'string') return;
+    const fimId = d.indexOf('\n');
+    const fimComando = d.indexOf('\n', fimId + 1);
+    if (fimId < 0 || fimComando < 0) return;
+    const id = Number(d.slice(0, fimId));
+    let comando;
+    try { comando = JSON.parse(d.slice(fimId + 1, fimComando)); } catch (_) { return; }
+    // The native side reads "origem\n" and the page's request from its command on: the
+    // arguments are handed on as the page wrote them, never parsed and written again here.
+    canal.postMessage(origem + '\n' + d.slice(fimId + 1)).then((valor) => {
+      if (comando === ')JS" +
          std::string(COMANDO_ESCUTAR) + R"JS(') escutaPermitida = true;
-      responder(p.id, true, String(valor));
+      if (typeof valor === 'string') responder(id, 't', valor);
+      else responder(id, 'j', Array.isArray(valor) ? String(valor[0]) : 'null');
     }, (erro) => {
-      responder(p.id, false, erro && erro.message !== undefined ? String(erro.message) : String(erro));
+      responder(id, 'e', erro && erro.message !== undefined ? String(erro.message) : String(erro));
     });
   });
   globalThis.__zavelEntregarEvento = (evento, payload) => {
     if (!escutaPermitida) return;
-    let valor = null;
-    try { valor = JSON.parse(payload); } catch (_) { return; }
     document.dispatchEvent(new CustomEvent('__zavel_evento',
-        { detail: JSON.stringify({ evento, payload: valor }) }));
+        { detail: JSON.stringify(evento) + '\n' + payload }));
   };
 })();)JS";
 }

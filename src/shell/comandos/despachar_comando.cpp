@@ -67,15 +67,15 @@ using S = const ServicosComandos&;
 using P = const PedidoComando&;
 
 constexpr std::array<EntradaComando, 22> kTabela{{
-    {"fechar_janela", Execucao::sincrona,
+    {"fechar_janela", Execucao::janela,
      [](P p, S s) { return nulo(s.janela.fechar_janela(p.janela)); }},
-    {"registar_escuta_pedido_fecho", Execucao::sincrona,
+    {"registar_escuta_pedido_fecho", Execucao::janela,
      [](P p, S s) -> RespostaComando {
        auto ativo = json::ler_argumento<bool>(p.argumentos, p.nome, "ativo");
        if (!ativo) return ativo.erro_como_valor();
        return nulo(s.janela.registar_escuta_pedido_fecho(*ativo));
      }},
-    {"confirmar_rececao_pedido_fecho", Execucao::sincrona,
+    {"confirmar_rececao_pedido_fecho", Execucao::janela,
      [](P p, S s) -> RespostaComando {
        auto pedido = json::ler_argumento<std::uint64_t>(p.argumentos, p.nome, "pedido");
        if (!pedido) return pedido.erro_como_valor();
@@ -152,12 +152,12 @@ constexpr std::array<EntradaComando, 22> kTabela{{
      [](P p, S) { return com_texto(p, "base64", pdf::comando_analisar_pdf); }},
     {"converter_para_pdfa", Execucao::tarefa,
      [](P p, S) { return com_texto(p, "base64", pdf::comando_converter_para_pdfa); }},
-    {"alterar_url_destino", Execucao::sincrona,
+    {"alterar_url_destino", Execucao::janela,
      [](P p, S s) {
        return com_texto(p, "url",
                         [&](const auto& url) { return nulo(s.janela.alterar_url_destino(url)); });
      }},
-    {"definir_versao_velto", Execucao::sincrona,
+    {"definir_versao_velto", Execucao::janela,
      [](P p, S s) -> RespostaComando {
        auto versao = json::ler_argumento_opcional<std::string>(p.argumentos, p.nome, "versao");
        if (!versao) return versao.erro_como_valor();
@@ -219,14 +219,31 @@ bool despachar_comando(PedidoComando pedido,
                        const std::shared_ptr<const ServicosComandos>& servicos) {
   const EntradaComando* entrada = procurar_comando(pedido.nome);
   if (entrada == nullptr) return false;
-  if (entrada->execucao == Execucao::sincrona) {
+  if (entrada->execucao == Execucao::janela) {
+    // The body runs now, in order with the window's own events; its answer waits for the
+    // synchronous commands that came before it.
+    auto resposta = executar_protegido(*entrada, pedido, *servicos);
+    if (!servicos->executar_em_serie) {
+      pedido.responder(std::move(resposta));
+      return true;
+    }
+    auto partilhada = std::make_shared<RespostaComando>(std::move(resposta));
+    auto responder = pedido.responder;
+    auto posta =
+        servicos->executar_em_serie([partilhada, responder] { responder(std::move(*partilhada)); });
+    if (!posta) pedido.responder(std::move(*partilhada));
+    return true;
+  }
+  const auto& executar = entrada->execucao == Execucao::sincrona ? servicos->executar_em_serie
+                                                                 : servicos->executar_tarefa;
+  if (!executar) {
     auto resposta = executar_protegido(*entrada, pedido, *servicos);
     pedido.responder(std::move(resposta));
     return true;
   }
-  // Shared between the task and this thread, which answers if the task cannot start.
+  // Shared between the work and this thread, which answers if the work cannot start.
   auto partilhado = std::make_shared<PedidoComando>(std::move(pedido));
-  auto iniciada = servicos->executar_tarefa([entrada, partilhado, servicos] {
+  auto iniciada = executar([entrada, partilhado, servicos] {
     partilhado->responder(executar_protegido(*entrada, *partilhado, *servicos));
   });
   if (!iniciada) partilhado->responder(iniciada.erro_como_valor());

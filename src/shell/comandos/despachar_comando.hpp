@@ -55,6 +55,9 @@ ComandosJanela comandos_janela_indisponiveis();
 struct ServicosComandos {
   // Starts the work on the worker pool and returns without waiting.
   std::function<Resultado<void>(std::function<void()>)> executar_tarefa;
+  // Queues a synchronous command on the one thread that runs them in the order they came,
+  // away from the main loop; empty: they run at once on the thread that delivered them.
+  std::function<Resultado<void>(std::function<void()>)> executar_em_serie;
   SeletoresNativos seletores;
   AbridorSistema abrir_no_sistema;
   std::filesystem::path pasta_temporaria;  // the system's
@@ -62,7 +65,10 @@ struct ServicosComandos {
   ComandosJanela janela = comandos_janela_indisponiveis();
 };
 
-enum class Execucao { sincrona, tarefa };
+// `sincrona`: file work on the serial queue; `janela`: a body of the windows, run at once on
+// the thread that delivered the request (the main thread), its answer queued behind the
+// synchronous commands before it; `tarefa`: on the worker pool.
+enum class Execucao { sincrona, janela, tarefa };
 
 struct EntradaComando {
   std::string_view nome;
@@ -76,8 +82,8 @@ const std::array<EntradaComando, 22>& tabela_comandos();
 // One of the 22 names, byte for byte.
 bool comando_do_programa(std::string_view nome);
 
-// True for the 22 names (byte for byte) once the command has answered (sync) or its task has
-// started; false, with nothing answered, for any other name.
+// True for the 22 names (byte for byte) once the command has answered or been queued (sync)
+// or its task has started; false, with nothing answered, for any other name.
 bool despachar_comando(PedidoComando pedido,
                        const std::shared_ptr<const ServicosComandos>& servicos);
 

@@ -242,5 +242,49 @@ TEST(DespacharComando, CorposPorLigarFalhasDeTarefaEExcecoesRespondemUmaVez) {
   EXPECT_EQ(erro_de(despachar(banco, "escolher_pasta")), "pool cheio");
 }
 
+// The synchronous commands leave the delivering thread: queued in call order on the serial
+// queue, none answered before its turn, and the answers come in that same order.
+TEST(DespacharComando, ComandosSincronosEmSerieForaDaChamadaPelaOrdemDeChegada) {
+  Banco banco;
+  std::vector<std::function<void()>> serie;
+  bool recusar = false;
+  auto base = banco.servicos();
+  auto s = std::make_shared<ServicosComandos>(*base);
+  s->executar_em_serie = [&](std::function<void()> t) -> Resultado<void> {
+    if (recusar) return falha("fila parada");
+    serie.push_back(std::move(t));
+    return {};
+  };
+  std::vector<std::string> ordem;
+  auto pedir = [&](const std::string& nome, Json argumentos, const std::string& etiqueta) {
+    PedidoComando pedido{nome, std::move(argumentos), "main",
+                         [&ordem, etiqueta](RespostaComando) { ordem.push_back(etiqueta); }};
+    return despachar_comando(std::move(pedido), s);
+  };
+  EXPECT_TRUE(pedir("verificar_existe", {{"caminho", "/"}}, "a"));
+  EXPECT_TRUE(pedir("confirmar_rececao_pedido_fecho", {{"pedido", 3}}, "b"));
+  EXPECT_TRUE(pedir("ler_ficheiro_binario", {{"caminho", "/nao/existe"}}, "c"));
+  EXPECT_TRUE(pedir("escolher_pasta", Json::object(), "tarefa"));  // a task is no part of it
+  EXPECT_TRUE(ordem.empty());
+  // A body of the windows runs at once, in order with the window's events; only its answer
+  // waits for the commands before it.
+  EXPECT_EQ(banco.chamadas, (std::vector<std::string>{"confirmar 3"}));
+  ASSERT_EQ(serie.size(), 3u);
+  ASSERT_EQ(banco.tarefas.size(), 1u);
+  for (auto& t : serie) t();
+  EXPECT_EQ(ordem, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(banco.chamadas, (std::vector<std::string>{"confirmar 3"}));
+
+  recusar = true;
+  std::vector<RespostaComando> respostas;
+  PedidoComando pedido{
+      "verificar_existe", {{"caminho", "/"}}, "main", [&respostas](RespostaComando r) {
+        respostas.push_back(r);
+      }};
+  EXPECT_TRUE(despachar_comando(std::move(pedido), s));
+  ASSERT_EQ(respostas.size(), 1u);
+  EXPECT_EQ(respostas[0].erro(), "fila parada");
+}
+
 }  // namespace
 }  // namespace zavel::shell
