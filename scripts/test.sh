@@ -4,6 +4,7 @@
 # when an earlier one failed; the last lines give one summary line per stage (and the tests
 # that were skipped, with their reason), and the exit code is 1 when any stage failed.
 # ZAVEL_EXIGIR_VERIFICADOR_PDFA=1 (as CI runs) makes an absent PDF/A checker a failure.
+# Usage: scripts/test.sh [stage...] (every stage unless named, e.g. scripts/test.sh default).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh || exit 1
@@ -38,8 +39,11 @@ saltados() {
 
 resumo=()
 falhadas=0
+corridas=0
 for etapa in "${etapas[@]}"; do
   read -r nome comando <<<"$etapa"
+  if (($# > 0)) && ! printf '%s\n' "$@" | grep -qxF "$nome"; then continue; fi
+  corridas=$((corridas + 1))
   echo "== $nome"
   inicio=$SECONDS
   # ctest keeps the log of its last run: a stage that fails before its tests must not show the
@@ -60,11 +64,15 @@ for etapa in "${etapas[@]}"; do
   done < <(saltados "$nome")
 done
 
+if ((corridas == 0)); then
+  echo "test: nenhuma etapa com esse nome (há: $(printf '%s ' "${etapas[@]%% *}"))"
+  exit 1
+fi
 echo
 echo "== resumo"
 printf '%s\n' "${resumo[@]}"
 if ((falhadas > 0)); then
-  echo "test: $falhadas de ${#etapas[@]} etapas falharam"
+  echo "test: $falhadas de $corridas etapas falharam"
   exit 1
 fi
-echo "test: ${#etapas[@]} etapas passaram"
+echo "test: $corridas etapas passaram"

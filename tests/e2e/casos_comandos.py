@@ -188,10 +188,20 @@ def janelas_mapeadas(ctx):
     return r.stdout.split()
 
 
-def janela_nova(ctx, conhecidas, segundos=60):
+def nome_da_janela(ctx, janela):
+    r = subprocess.run(["xdotool", "getwindowname", janela],
+                       env={"DISPLAY": ctx.display, "PATH": os.environ["PATH"]},
+                       capture_output=True, text=True)
+    return r.stdout.strip()
+
+
+def janela_nova(ctx, conhecidas, segundos=90):
+    """A mapped window that is neither known nor one of the program's own two (titled "zavel"):
+    on a loaded machine the main window may be mapped after `conhecidas` was taken."""
     limite = time.monotonic() + segundos
     while time.monotonic() < limite:
-        novas = [j for j in janelas_mapeadas(ctx) if j not in conhecidas]
+        novas = [j for j in janelas_mapeadas(ctx)
+                 if j not in conhecidas and nome_da_janela(ctx, j) != "zavel"]
         if novas:
             return novas[-1]
         time.sleep(0.2)
