@@ -196,8 +196,7 @@ def nome_da_janela(ctx, janela):
 
 
 def janela_nova(ctx, conhecidas, segundos=90):
-    """A mapped window that is neither known nor one of the program's own two (titled "zavel"):
-    on a loaded machine the main window may be mapped after `conhecidas` was taken."""
+    """A mapped window that is neither known nor one of the program's own two (titled "zavel")."""
     limite = time.monotonic() + segundos
     while time.monotonic() < limite:
         novas = [j for j in janelas_mapeadas(ctx)
@@ -217,13 +216,22 @@ def xdotool(ctx, *args):
 def seletores_abrem_dialogos_que_respondem_nulo_ou_o_ficheiro_escolhido(ctx):
     ctx.iniciar(endereco=ctx.pagina("/seletores.html"))
     verificar(ctx.relatorio("seletores-prontos", segundos=60) is not None, "the page never loaded")
-    antes = janelas_mapeadas(ctx)
+    # The dialogs already answered (the page may open the first before its report arrives).
+    antes = []
     for nome in ("pasta", "ficheiro"):
         dialogo = janela_nova(ctx, antes)
         verificar(dialogo is not None, f"no dialog window for {nome}")
-        xdotool(ctx, "windowfocus", "--sync", dialogo)
-        xdotool(ctx, "key", "Escape")
-        r = ctx.relatorio(nome, segundos=60)
+        antes.append(dialogo)
+        # A key that reaches the dialog before it takes input is lost: pressed again while that
+        # dialog is still there.
+        limite = time.monotonic() + 90
+        while True:
+            xdotool(ctx, "windowfocus", "--sync", dialogo)
+            xdotool(ctx, "key", "Escape")
+            r = ctx.relatorio(nome, segundos=5)
+            if r is not None or time.monotonic() > limite or dialogo not in janelas_mapeadas(ctx):
+                break
+        r = r or ctx.relatorio(nome, segundos=90)
         verificar(r is not None, f"{nome}: no answer after Escape")
         verificar(r["ok"] and r["valor"] is None, f"{nome}: {r}")
     # A path pasted into the dialog's location field (typing it fights the completion).

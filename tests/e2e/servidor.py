@@ -1,5 +1,5 @@
 """The test pages on 127.0.0.1: GET serves tests/e2e/paginas (``?atraso=ms`` delays the
-answer, and the moment it is sent is kept as a report named "servido"), POST /report keeps the
+answer, and the moment the answer starts is kept as a report named "servido"), POST /report keeps the
 JSON a page sends so that a case can wait for it."""
 
 import json
@@ -71,10 +71,9 @@ def criar_servidor(porta, relatorios, pasta=PASTA_PAGINAS):
             consulta = parse_qs(urlparse(self.path).query)
             if "atraso" in consulta:
                 time.sleep(int(consulta["atraso"][0]) / 1000)
-            super().do_GET()
-            if "atraso" in consulta:
                 relatorios.juntar({"relatorio": "servido", "caminho": self.path,
                                    "quando": time.monotonic()})
+            super().do_GET()
 
         def do_POST(self):
             if urlparse(self.path).path != "/report":
