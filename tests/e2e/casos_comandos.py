@@ -188,19 +188,20 @@ def janelas_mapeadas(ctx):
     return r.stdout.split()
 
 
-def nome_da_janela(ctx, janela):
-    r = subprocess.run(["xdotool", "getwindowname", janela],
+def e_dialogo_de_ficheiros(ctx, janela):
+    """GTK's file chooser dialog (titled "zavel" like the program's own windows): its role."""
+    r = subprocess.run(["xprop", "-id", janela, "WM_WINDOW_ROLE"],
                        env={"DISPLAY": ctx.display, "PATH": os.environ["PATH"]},
                        capture_output=True, text=True)
-    return r.stdout.strip()
+    return '"GtkFileChooserDialog"' in r.stdout
 
 
 def janela_nova(ctx, conhecidas, segundos=90):
-    """A mapped window that is neither known nor one of the program's own two (titled "zavel")."""
+    """A mapped file chooser dialog that is not one of `conhecidas`."""
     limite = time.monotonic() + segundos
     while time.monotonic() < limite:
         novas = [j for j in janelas_mapeadas(ctx)
-                 if j not in conhecidas and nome_da_janela(ctx, j) != "zavel"]
+                 if j not in conhecidas and e_dialogo_de_ficheiros(ctx, j)]
         if novas:
             return novas[-1]
         time.sleep(0.2)
