@@ -40,14 +40,6 @@ def tentar(ctx, ir, como="location", clicar=False, fica=True):
     return p, registo, ficou
 
 
-def aberto_no_navegador(registo):
-    """The browser's record once it holds an address (the browser starts in its own time)."""
-    limite = time.monotonic() + LIMITE
-    while not abertos(registo) and time.monotonic() < limite:
-        time.sleep(0.05)
-    return abertos(registo)
-
-
 @caso
 def mesmo_anfitriao_noutra_porta_e_caminho_e_permitido(ctx):
     outro = servidor.criar_servidor(8081, ctx.relatorios)
@@ -67,7 +59,7 @@ def outro_anfitriao_vai_para_o_navegador(ctx):
     alvo = "http://127.0.0.1:8080/ecra.html?relatorio=fugiu"
     p, registo, ficou = tentar(ctx, alvo)
     verificar(ficou is not None, "the main window left the page")
-    verificar(aberto_no_navegador(registo) == [alvo], f"browser asked for: {abertos(registo)}")
+    verificar(esperar_abertos(registo, LIMITE) == [alvo], f"browser asked for: {abertos(registo)}")
     verificar(esperar_relatorio(ctx, "fugiu", segundos=0.5) is None, "the foreign page ran")
 
 
@@ -76,7 +68,7 @@ def subdominio_vai_para_o_navegador(ctx):
     alvo = "http://sub.localhost:8080/ecra.html?relatorio=fugiu"
     p, registo, ficou = tentar(ctx, alvo)
     verificar(ficou is not None, "the main window left the page")
-    verificar(aberto_no_navegador(registo) == [alvo], f"browser asked for: {abertos(registo)}")
+    verificar(esperar_abertos(registo, LIMITE) == [alvo], f"browser asked for: {abertos(registo)}")
 
 
 @caso
@@ -120,7 +112,7 @@ def alvo_blank_de_outro_anfitriao_vai_para_o_navegador(ctx):
     alvo = "http://127.0.0.1:8080/ecra.html"
     p, registo, ficou = tentar(ctx, alvo, como="blank", clicar=True)
     verificar(ficou is not None, "the main window left the page")
-    verificar(aberto_no_navegador(registo) in ([alvo + "?"], [alvo]),
+    verificar(esperar_abertos(registo, LIMITE) in ([alvo + "?"], [alvo]),
               f"browser asked for: {abertos(registo)}")
 
 
@@ -134,7 +126,8 @@ def estrangeiro_inalcancavel_vai_para_o_navegador_e_a_pagina_fica(ctx):
         verificar(ficou is not None, f"the page did not stay for {alvo}: {p.stderr()}")
         verificar(ficou["endereco"].startswith("http://localhost:8080/politica.html"),
                   f"the window shows {ficou['endereco']} for {alvo}")
-        verificar(esperar_abertos(registo) == [alvo], f"browser asked for: {abertos(registo)}")
+        verificar(esperar_abertos(registo, LIMITE) == [alvo],
+                  f"browser asked for: {abertos(registo)}")
         verificar(BLOQUEADA not in p.stderr(), p.stderr())
         p.terminar()
 
@@ -149,15 +142,16 @@ def quadros_que_carregam_durante_a_navegacao_nao_a_confundem(ctx):
     for quadro in ("blank", "srcdoc", "outro"):
         ctx.relatorios.limpar()
         p = ctx.iniciar(endereco=ctx.pagina(
-            f"/partida.html?relatorio=partida&quadro={quadro}&escuta=antes"))
-        chegou = esperar_relatorio(ctx, "partida", lambda r: r.get("fase") == 2)
-        principal = e.principal_revelada(30)
+            f"/partida.html?relatorio=partida&quadro={quadro}&escuta=antes"),
+            ambiente={"ZAVEL_TESTE_VIGIA_FECHO_MS": "1000"})
+        chegou = esperar_relatorio(ctx, "partida", lambda r: r.get("fase") == 2, LIMITE)
+        principal = e.principal_revelada(LIMITE)
         if chegou is None or not principal:
             falhas.append(f"{quadro}: the new page never showed ({ctx.relatorios.todos()})")
             p.terminar()
             continue
         e.pedir_fecho(principal)
-        codigo = esperar_fim(p, 15)
+        codigo = esperar_fim(p, LIMITE)
         if codigo != 0:
             falhas.append(f"{quadro}: the close request was taken as heard (code {codigo})")
         if BLOQUEADA in p.stderr():
