@@ -23,9 +23,6 @@ struct VerificacaoPdfa {
 std::optional<VerificacaoPdfa> verificar_pdfa(const std::filesystem::path& pdf);
 
 // The same for many files in one run of the checker, in their order.
-std::vector<VerificacaoPdfa> verificar_pdfa_varios(const std::vector<std::filesystem::path>& pdfs);
-
-// The same for many files in one run of the checker, in their order.
 std::optional<std::vector<VerificacaoPdfa>> verificar_pdfa_varios(
     const std::vector<std::filesystem::path>& pdfs);
 

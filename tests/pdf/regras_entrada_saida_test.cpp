@@ -162,7 +162,7 @@ TEST_F(RegrasEntradaSaida, NenhumaSaidaFalhaUmaRegraQueAEntradaPassava) {
                         std::back_inserter(novas));
     const auto i = std::find(verificar.begin(), verificar.end(), s.caminho) - verificar.begin();
     EXPECT_THAT(novas, testing::IsEmpty()) << s.descricao << " de " << s.entrada.filename() << ":\n"
-                                           << verificacoes[static_cast<std::size_t>(i)].razoes;
+                                           << (*verificacoes)[static_cast<std::size_t>(i)].razoes;
   }
 }
 
