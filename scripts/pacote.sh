@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build folder and checks it with dpkg-deb: the files it
 # holds, the libraries it declares, and that the program inside it starts (without a display
-# it must say so in one line and end with exit code 1).
+# it must say so in one line and end with exit code 1). The package is kept in the build
+# folder, and its path printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/default}
 saida=$(mktemp -d)
 trap 'rm -rf "$saida"' EXIT
 (cd "$build" && cpack -G DEB -B "$saida" >/dev/null)
-deb=$(ls "$saida"/zavel_*.deb)
-echo "pacote: $(basename "$deb")"
+deb="$build/$(basename "$(ls "$saida"/zavel_*.deb)")"
+mv -f "$saida"/zavel_*.deb "$deb"
+echo "pacote: $deb"
 
 conteudo=$(dpkg-deb -c "$deb")
 for ficheiro in ./usr/bin/zavel ./usr/lib/zavel/extensoes-web/libzavel-extensao-web.so \
@@ -49,4 +51,4 @@ if [[ $codigo -ne 1 || $(wc -l <<<"$erros") -ne 1 ]]; then
   echo "pacote: o programa instalado não arrancou como esperado ($codigo): $erros"
   exit 1
 fi
-echo "pacote: ok"
+echo "pacote: ok ($deb)"

@@ -1,23 +1,40 @@
 #!/usr/bin/env bash
 # Set-up, build and start zavel. Unless PELUN_START_URL is set, the local test workspace is
-# served on http://localhost:8080 and the program starts on it.
+# served on http://localhost:8080 and the program starts on it. What would stop the program
+# (no display, port 8080 taken) is said in one line before anything is installed or built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target zavel
+porta=8080
+
+# True when something answers on 127.0.0.1:$porta.
+porta_ocupada() {
+  (exec 3<>"/dev/tcp/127.0.0.1/$porta") 2>/dev/null
+}
+
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   echo "zavel: não há ecrã (DISPLAY) onde abrir a janela" >&2
   exit 1
 fi
+if [[ -z "${PELUN_START_URL:-}" ]] && porta_ocupada; then
+  echo "zavel: a porta $porta já está ocupada por outro programa; liberte-a ou defina PELUN_START_URL" >&2
+  exit 1
+fi
+./scripts/setup.sh
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$(nproc)" --target zavel
 servidor=""
 if [[ -z "${PELUN_START_URL:-}" ]]; then
-  /usr/bin/python3 tests/e2e/servidor.py --porta 8080 &
+  /usr/bin/python3 tests/e2e/servidor.py --porta "$porta" &
   servidor=$!
   trap 'kill "$servidor" 2>/dev/null || true' EXIT
-  export PELUN_START_URL=http://localhost:8080/index.html
+  # Until the server answers; a server that could not take the port has said why and ended.
+  until porta_ocupada; do
+    kill -0 "$servidor" 2>/dev/null || exit 1
+    sleep 0.1
+  done
+  kill -0 "$servidor" 2>/dev/null || exit 1
+  export PELUN_START_URL=http://localhost:$porta/index.html
   # Without a default route GLib reports the machine offline although the server answers.
   export GIO_USE_NETWORK_MONITOR=${GIO_USE_NETWORK_MONITOR:-base}
-  sleep 0.5
 fi
 build/default/zavel

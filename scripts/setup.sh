@@ -16,7 +16,6 @@ PACKAGES=(
   fonts-urw-base35
   python3-pikepdf python3-lxml python3-fonttools poppler-data
   python3-reportlab
-  python3-pikepdf python3-lxml python3-fonttools poppler-data
   ghostscript
   nodejs
   libwebkit2gtk-4.1-dev libgtk-3-dev libglib2.0-bin

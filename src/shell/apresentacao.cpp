@@ -7,6 +7,7 @@
 #include "shell/linha_erro.hpp"
 #include "shell/monitores.hpp"
 #include "shell/scripts_ecras.hpp"
+#include "shell/tempos_teste.hpp"
 #include "shell/versao_velto.hpp"
 
 namespace zavel::shell {
@@ -84,6 +85,8 @@ Temporizacao temporizacao_do_sistema(
   };
   tempo.dormir = [](RelogioMonotono::duration espera) { std::this_thread::sleep_for(espera); };
   tempo.publicar_no_principal = std::move(publicar);
+  tempo.minimo_ecra_carregamento =
+      tempo_para_testes(VARIAVEL_TESTE_ECRA_CARREGAMENTO, TEMPO_MINIMO_ECRA_CARREGAMENTO);
   return tempo;
 }
 
@@ -168,10 +171,11 @@ bool marcar_destino_carregado(ContextoEcras& contexto) {
   return true;
 }
 
-std::optional<RelogioMonotono::duration> atraso_restante(RelogioMonotono::duration decorrido) {
+std::optional<RelogioMonotono::duration> atraso_restante(RelogioMonotono::duration decorrido,
+                                                         RelogioMonotono::duration minimo) {
   if (decorrido < RelogioMonotono::duration::zero()) decorrido = RelogioMonotono::duration::zero();
-  if (decorrido >= TEMPO_MINIMO_ECRA_CARREGAMENTO) return std::nullopt;
-  return RelogioMonotono::duration(TEMPO_MINIMO_ECRA_CARREGAMENTO) - decorrido;
+  if (decorrido >= minimo) return std::nullopt;
+  return minimo - decorrido;
 }
 
 void pedir_apresentacao_janela_principal(const std::shared_ptr<ContextoEcras>& contexto) {
@@ -189,7 +193,8 @@ void pedir_apresentacao_janela_principal(const std::shared_ptr<ContextoEcras>& c
     }
     e.apresentacao_agendada = true;
     if (e.inicio_ecra_carregamento) {
-      restante = atraso_restante(contexto->tempo.agora() - *e.inicio_ecra_carregamento);
+      restante = atraso_restante(contexto->tempo.agora() - *e.inicio_ecra_carregamento,
+                                 contexto->tempo.minimo_ecra_carregamento);
     }
   }
   if (!restante || *restante == RelogioMonotono::duration::zero()) {

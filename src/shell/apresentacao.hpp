@@ -25,6 +25,8 @@ using RelogioMonotono = std::chrono::steady_clock;
 // How the reveal reaches time and threads; tests replace them with ones they control.
 struct Temporizacao {
   std::function<RelogioMonotono::time_point()> agora = [] { return RelogioMonotono::now(); };
+  // TEMPO_MINIMO_ECRA_CARREGAMENTO, or the shorter time the end-to-end tests set.
+  RelogioMonotono::duration minimo_ecra_carregamento = TEMPO_MINIMO_ECRA_CARREGAMENTO;
   // Runs `corpo` on a short-lived thread that nobody waits for.
   std::function<Resultado<void>(std::function<void()> corpo)> iniciar_fio;
   std::function<void(RelogioMonotono::duration)> dormir;
@@ -65,7 +67,9 @@ bool marcar_destino_carregado(ContextoEcras& contexto);
 void pedir_apresentacao_janela_principal(const std::shared_ptr<ContextoEcras>& contexto);
 
 // Rest of the minimum time still to wait after `decorrido`; none when it is over.
-std::optional<RelogioMonotono::duration> atraso_restante(RelogioMonotono::duration decorrido);
+std::optional<RelogioMonotono::duration> atraso_restante(
+    RelogioMonotono::duration decorrido,
+    RelogioMonotono::duration minimo = TEMPO_MINIMO_ECRA_CARREGAMENTO);
 
 // Body of the delay thread.
 void agendar_apresentacao_janela_principal(const std::shared_ptr<ContextoEcras>& contexto,

@@ -8,6 +8,7 @@ add_library(zavel_shell_ecras STATIC
   shell/pedido_fecho.cpp
   shell/politica_navegacao.cpp
   shell/scripts_ecras.cpp
+  shell/tempos_teste.cpp
   shell/versao_velto.cpp)
 # The offline page is written into documents, never requested: its own copy, with the logo's.
 zavel_embed(zavel_shell_ecras ${PROJECT_SOURCE_DIR}/web/offline.html PAGINA_SEM_LIGACAO zavel::shell)

@@ -1,10 +1,12 @@
 #include "shell/pedido_fecho.hpp"
 
+#include <cstdlib>
 #include <string>
 #include <system_error>
 #include <thread>
 
 #include "shell/linha_erro.hpp"
+#include "shell/tempos_teste.hpp"
 
 namespace zavel::shell {
 
@@ -39,26 +41,34 @@ bool vigia_deve_agir(const EstadoPedidoFecho& estado, std::uint64_t pedido) {
          !estado.a_fechar.load();
 }
 
-void vigiar_pedido_fecho(OperacoesJanela& janela, EstadoPedidoFecho& estado, std::uint64_t pedido,
+bool vigiar_pedido_fecho(OperacoesJanela& janela, EstadoPedidoFecho& estado, std::uint64_t pedido,
                          const std::function<void(std::chrono::nanoseconds)>& dormir,
                          std::chrono::nanoseconds espera) {
   dormir(espera);
-  if (!vigia_deve_agir(estado, pedido)) return;
+  if (!vigia_deve_agir(estado, pedido)) return false;
   estado.a_fechar.store(true);
   // Destroy, not close: no new close request arises.
   if (auto destruida = janela.destruir(); !destruida) {
     estado.a_fechar.store(false);
     escrever_linha_erro("Falha ao fechar janela após timeout: " + destruida.erro());
   }
+  return true;
 }
 
 void iniciar_vigia_pedido_fecho(std::shared_ptr<OperacoesJanela> janela,
                                 std::shared_ptr<EstadoPedidoFecho> estado, std::uint64_t pedido) {
+  // The end-to-end tests shorten the wait and wait for the watchdog's decision.
+  const bool em_teste = std::getenv(VARIAVEL_TESTE_VIGIA_FECHO) != nullptr;
+  const auto espera = tempo_para_testes(VARIAVEL_TESTE_VIGIA_FECHO, TEMPO_VIGIA_FECHO);
   try {
-    std::thread([janela = std::move(janela), estado = std::move(estado), pedido] {
-      vigiar_pedido_fecho(*janela, *estado, pedido, [](std::chrono::nanoseconds espera) {
-        std::this_thread::sleep_for(espera);
-      });
+    std::thread([janela = std::move(janela), estado = std::move(estado), pedido, em_teste, espera] {
+      const bool agiu = vigiar_pedido_fecho(
+          *janela, *estado, pedido,
+          [](std::chrono::nanoseconds d) { std::this_thread::sleep_for(d); }, espera);
+      if (em_teste) {
+        escrever_linha_erro("teste: vigia do pedido de fecho " + std::to_string(pedido) +
+                            (agiu ? ": agiu" : ": não agiu"));
+      }
     }).detach();
   } catch (const std::system_error& erro) {
     // The window stays: a later close request tries again.

@@ -49,8 +49,8 @@ std::uint64_t tratar_pedido_fecho(EstadoPedidoFecho& estado, const AcoesPedidoFe
 bool vigia_deve_agir(const EstadoPedidoFecho& estado, std::uint64_t pedido);
 
 // Body of the watchdog thread: waits `espera` (TEMPO_VIGIA_FECHO outside tests), then destroys
-// the window when it still should.
-void vigiar_pedido_fecho(OperacoesJanela& janela, EstadoPedidoFecho& estado, std::uint64_t pedido,
+// the window when it still should. Gives whether it acted.
+bool vigiar_pedido_fecho(OperacoesJanela& janela, EstadoPedidoFecho& estado, std::uint64_t pedido,
                          const std::function<void(std::chrono::nanoseconds)>& dormir,
                          std::chrono::nanoseconds espera = TEMPO_VIGIA_FECHO);
 

@@ -1,8 +1,12 @@
 #include "apoio/verificador_pdfa.hpp"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <string_view>
 
 #include "apoio/ficheiros_teste.hpp"
 
@@ -11,12 +15,36 @@
 #endif
 
 namespace zavel::teste {
+namespace {
 
-std::vector<VerificacaoPdfa> verificar_pdfa_varios(const std::vector<std::filesystem::path>& pdfs) {
-  if (!std::filesystem::exists(ZAVEL_VERIFICADOR_PDFA)) {
-    throw std::runtime_error("o verificador PDF/A não existe: " ZAVEL_VERIFICADOR_PDFA);
+bool verificador_exigido() {
+  const char* valor = std::getenv("ZAVEL_EXIGIR_VERIFICADOR_PDFA");
+  return valor != nullptr && std::string_view(valor) == "1";
+}
+
+// The checker is absent: the running test is skipped (once, whatever number of files it
+// checks) or, when the checker is required, fails.
+void sem_verificador() {
+  const std::string razao = "o verificador PDF/A não existe: " ZAVEL_VERIFICADOR_PDFA
+                            " (indique-o com cmake -DZAVEL_VERIFICADOR_PDFA=CAMINHO)";
+  if (verificador_exigido()) {
+    ADD_FAILURE() << razao;
+  } else if (!::testing::Test::IsSkipped()) {
+    // GTEST_SKIP returns from the function it is in: here only from the lambda, so the test
+    // goes on with its other checks.
+    [&] { GTEST_SKIP() << razao; }();
   }
-  if (pdfs.empty()) return {};
+}
+
+}  // namespace
+
+std::optional<std::vector<VerificacaoPdfa>> verificar_pdfa_varios(
+    const std::vector<std::filesystem::path>& pdfs) {
+  if (!std::filesystem::exists(ZAVEL_VERIFICADOR_PDFA)) {
+    sem_verificador();
+    return std::nullopt;
+  }
+  if (pdfs.empty()) return std::vector<VerificacaoPdfa>{};
   // Debian's python finds the Debian packages the checker imports. Standard error apart, so
   // that a warning cannot spoil the JSON.
   std::string comando = "/usr/bin/python3 '" ZAVEL_VERIFICADOR_PDFA "' --json";
@@ -49,11 +77,13 @@ std::vector<VerificacaoPdfa> verificar_pdfa_varios(const std::vector<std::filesy
   return verificacoes;
 }
 
-VerificacaoPdfa verificar_pdfa(const std::filesystem::path& pdf) {
-  return verificar_pdfa_varios({pdf}).front();
+std::optional<VerificacaoPdfa> verificar_pdfa(const std::filesystem::path& pdf) {
+  auto verificacoes = verificar_pdfa_varios({pdf});
+  if (!verificacoes) return std::nullopt;
+  return std::move(verificacoes->front());
 }
 
-VerificacaoPdfa verificar_pdfa_bytes(const std::string& pdf) {
+std::optional<VerificacaoPdfa> verificar_pdfa_bytes(const std::string& pdf) {
   PastaTemporaria pasta;
   const auto caminho = pasta / "verificar.pdf";
   escrever_ficheiro(caminho, pdf);

@@ -1,9 +1,10 @@
 #pragma once
 
-// The independent PDF/A-2b checker (a Python script beside the repository) run on a file the
-// program wrote.
+// The independent PDF/A-2b checker (a Python script kept outside the repository; CMake's cache
+// variable ZAVEL_VERIFICADOR_PDFA names it) run on a file the program wrote.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,18 @@ struct VerificacaoPdfa {
   std::string razoes;               // one line per failure, for a test's message
 };
 
-// A file the checker cannot read gives the rule "erro". The checker must be there: when it
-// cannot be run this throws, and the test fails.
-VerificacaoPdfa verificar_pdfa(const std::filesystem::path& pdf);
+// A file the checker cannot read gives the rule "erro". When the checker is absent this gives
+// nothing and marks the running test skipped with the reason (the test's other checks still
+// run, and any of them failing still fails it); with ZAVEL_EXIGIR_VERIFICADOR_PDFA=1 in the
+// environment, as CI runs, the absence fails the test instead. A checker that is there but
+// cannot run throws, and the test fails.
+std::optional<VerificacaoPdfa> verificar_pdfa(const std::filesystem::path& pdf);
 
 // The same for many files in one run of the checker, in their order.
-std::vector<VerificacaoPdfa> verificar_pdfa_varios(const std::vector<std::filesystem::path>& pdfs);
+std::optional<std::vector<VerificacaoPdfa>> verificar_pdfa_varios(
+    const std::vector<std::filesystem::path>& pdfs);
 
 // The same for bytes, written to a temporary file first.
-VerificacaoPdfa verificar_pdfa_bytes(const std::string& pdf);
+std::optional<VerificacaoPdfa> verificar_pdfa_bytes(const std::string& pdf);
 
 }  // namespace zavel::teste

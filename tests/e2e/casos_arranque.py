@@ -44,7 +44,10 @@ def iframe_de_outra_origem_nao_chega_ao_canal(ctx):
     verificar(r is not None, "the iframe never reported")
     verificar(r["api"] == "undefined" and r["canal"] == "undefined", f"iframe sees: {r}")
     verificar(r["pai"] == "recusado" and r["api_pai"] == "recusado", f"iframe reached: {r}")
-    # Nothing reached the program: no wrapper.json was written by a stray call.
+    # The iframe asked for an address the command accepts and saves; the main page's own call,
+    # made after, is answered after any call of the iframe's: by then nothing was saved.
+    m = ctx.relatorio("moldura")
+    verificar(m is not None and m["resposta"] == TEXTO_HTTP, f"the main page's call: {m}")
     verificar(not (ctx.config / "pt.zavel.desktop" / "wrapper.json").exists(), "a call got through")
 
 

@@ -195,10 +195,20 @@ def janelas_mapeadas(ctx):
     return r.stdout.split()
 
 
-def janela_nova(ctx, conhecidas, segundos=60):
+def e_dialogo_de_ficheiros(ctx, janela):
+    """GTK's file chooser dialog (titled "zavel" like the program's own windows): its role."""
+    r = subprocess.run(["xprop", "-id", janela, "WM_WINDOW_ROLE"],
+                       env={"DISPLAY": ctx.display, "PATH": os.environ["PATH"]},
+                       capture_output=True, text=True)
+    return '"GtkFileChooserDialog"' in r.stdout
+
+
+def janela_nova(ctx, conhecidas, segundos=90):
+    """A mapped file chooser dialog that is not one of `conhecidas`."""
     limite = time.monotonic() + segundos
     while time.monotonic() < limite:
-        novas = [j for j in janelas_mapeadas(ctx) if j not in conhecidas]
+        novas = [j for j in janelas_mapeadas(ctx)
+                 if j not in conhecidas and e_dialogo_de_ficheiros(ctx, j)]
         if novas:
             return novas[-1]
         time.sleep(0.2)
@@ -214,13 +224,22 @@ def xdotool(ctx, *args):
 def seletores_abrem_dialogos_que_respondem_nulo_ou_o_ficheiro_escolhido(ctx):
     ctx.iniciar(endereco=ctx.pagina("/seletores.html"))
     verificar(ctx.relatorio("seletores-prontos", segundos=60) is not None, "the page never loaded")
-    antes = janelas_mapeadas(ctx)
+    # The dialogs already answered (the page may open the first before its report arrives).
+    antes = []
     for nome in ("pasta", "ficheiro"):
         dialogo = janela_nova(ctx, antes)
         verificar(dialogo is not None, f"no dialog window for {nome}")
-        xdotool(ctx, "windowfocus", "--sync", dialogo)
-        xdotool(ctx, "key", "Escape")
-        r = ctx.relatorio(nome, segundos=60)
+        antes.append(dialogo)
+        # A key that reaches the dialog before it takes input is lost: pressed again while that
+        # dialog is still there.
+        limite = time.monotonic() + 90
+        while True:
+            xdotool(ctx, "windowfocus", "--sync", dialogo)
+            xdotool(ctx, "key", "Escape")
+            r = ctx.relatorio(nome, segundos=5)
+            if r is not None or time.monotonic() > limite or dialogo not in janelas_mapeadas(ctx):
+                break
+        r = r or ctx.relatorio(nome, segundos=90)
         verificar(r is not None, f"{nome}: no answer after Escape")
         verificar(r["ok"] and r["valor"] is None, f"{nome}: {r}")
     # A path pasted into the dialog's location field (typing it fights the completion).

@@ -9,6 +9,7 @@ from apoio import caso, verificar
 from apoio_ecras import ecra, esperar_relatorio
 
 AZUL = (0x00, 0x71, 0xE3)  # the retry button of the offline page
+LIMITE = 90  # seconds: what a loaded machine may take for any one event
 
 
 def botao_sem_ligacao(e, janela):
@@ -17,9 +18,10 @@ def botao_sem_ligacao(e, janela):
     return e.faixa_da_cor(janela, AZUL, 120)
 
 
-def cronologia(ctx, e, relatorio, segundos=45):
+def cronologia(ctx, e, relatorio, segundos=90):
     """When the loading window and the main window were first seen mapped, and when the main
-    page's report arrived (monotonic seconds)."""
+    page's report arrived (monotonic seconds): watched until all three were seen and the loading
+    window has gone, or for `segundos` (a loaded machine may take long for any of them)."""
     visto = {}
     limite = time.monotonic() + segundos
     while time.monotonic() < limite:
@@ -29,7 +31,7 @@ def cronologia(ctx, e, relatorio, segundos=45):
         if "pagina" not in visto and any(r.get("relatorio") == relatorio
                                          for r in ctx.relatorios.todos()):
             visto["pagina"] = agora
-        if "principal" in visto and not e.carregamento() and agora - visto["principal"] > 0.5:
+        if len(visto) == 3 and not e.carregamento() and agora - visto["principal"] > 0.5:
             break
         time.sleep(0.02)
     return visto
@@ -61,11 +63,19 @@ def ecra_de_carregamento_primeiro_e_principal_dois_segundos_depois(ctx):
 @caso
 def pagina_lenta_revelada_logo_que_carrega(ctx):
     e = ecra(ctx)
-    ctx.iniciar(endereco=ctx.pagina("/ecra.html?relatorio=lenta&atraso=4000"))
+    # The loading window's minimum time shortened: the reveal waits for the page alone.
+    ctx.iniciar(endereco=ctx.pagina("/ecra.html?relatorio=lenta&atraso=4000"),
+                ambiente={"ZAVEL_TESTE_ECRA_CARREGAMENTO_MS": "200"})
     visto = cronologia(ctx, e, "lenta")
-    espera = verificar_revelacao(visto)
-    verificar(espera >= 3.5, f"revealed {espera:.2f} s after the loading window, before the page")
-    verificar(visto["principal"] >= visto["pagina"] - 0.2, f"revealed before the page: {visto}")
+    for chave in ("carregamento", "principal", "pagina"):
+        verificar(chave in visto, f"never seen: {chave} ({visto})")
+    verificar(visto["carregamento"] < visto["principal"], f"the main window came first: {visto}")
+    servido = esperar_relatorio(ctx, "servido", lambda r: "relatorio=lenta" in r["caminho"], 1)
+    verificar(servido is not None, "the server never answered the slow page")
+    # Seen revealed only once the server had sent the page: not before it could load.
+    verificar(visto["principal"] > servido["quando"],
+              f"revealed {servido['quando'] - visto['principal']:.2f} s before the page was sent")
+    verificar(not e.carregamento(), "the loading window stayed after the reveal")
 
 
 @caso
@@ -89,15 +99,21 @@ def endereco_que_recusa_ligacoes_mostra_ecra_sem_ligacao_e_tenta_de_novo(ctx):
     e = ecra(ctx)
     # Nothing listens on 8081 yet.
     p = ctx.iniciar(endereco="http://localhost:8081/ecra.html?relatorio=regresso")
-    principal = e.principal_revelada(45)
+    principal = e.principal_revelada(LIMITE)
     verificar(principal, "the main window was not revealed after the failure")
-    botao = e.esperar(lambda: botao_sem_ligacao(e, principal), 20, passo=0.2)
+    botao = e.esperar(lambda: botao_sem_ligacao(e, principal), LIMITE, passo=0.2)
     verificar(botao, "no offline screen (its blue button) in the main window")
     x0, y0, x1, y1 = botao
     outro = servidor.criar_servidor(8081, ctx.relatorios)
     try:
-        e.clicar(principal, (x0 + x1) // 2, (y0 + y1) // 2)
-        r = esperar_relatorio(ctx, "regresso", segundos=30)
+        # A click that reaches the page before it takes input is lost: clicked again until the
+        # page is back (a second reload is harmless).
+        limite = time.monotonic() + LIMITE
+        while True:
+            e.clicar(principal, (x0 + x1) // 2, (y0 + y1) // 2)
+            r = esperar_relatorio(ctx, "regresso", segundos=5)
+            if r is not None or time.monotonic() > limite:
+                break
         verificar(r is not None, "the retry button did not reload the page")
         verificar(r["origem"] == "http://localhost:8081", f"reloaded: {r}")
     finally:

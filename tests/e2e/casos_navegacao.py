@@ -13,20 +13,30 @@ BLOQUEADA = "Navegação bloqueada fora do domínio autorizado: "
 NOVA_JANELA = "Abertura de nova janela bloqueada: "
 
 
+LIMITE = 90  # seconds: what a loaded machine may take for any one event
+
+
 def tentar(ctx, ir, como="location", clicar=False, fica=True):
     """Starts the program on localhost on a page that tries to go to `ir`; gives the program,
-    the browser's record and whether the page stayed."""
+    the browser's record and whether the page stayed (its report 2 s after the attempt)."""
     registo = preparar_navegador(ctx)
     e = ecra(ctx)
     p = ctx.iniciar(endereco=ctx.pagina(f"/politica.html?relatorio=politica&como={como}&ir=" +
                                         quote(ir, safe="")))
-    verificar(esperar_relatorio(ctx, "politica", lambda r: r.get("pronta")) is not None,
+    verificar(esperar_relatorio(ctx, "politica", lambda r: r.get("pronta"), LIMITE) is not None,
               "the policy page never loaded")
     if clicar:
-        principal = e.principal_revelada(30)
+        principal = e.principal_revelada(LIMITE)
         verificar(principal, "the main window was not revealed")
-        e.clicar(principal, 300, 300)
-    ficou = fica and esperar_relatorio(ctx, "politica", lambda r: r.get("ficou"), segundos=20)
+        # A click that reaches the window before its page takes input is lost: clicked again
+        # until the page reports it (the page acts on the first click only).
+        limite = time.monotonic() + LIMITE
+        while True:
+            e.clicar(principal, 300, 300)
+            if esperar_relatorio(ctx, "politica", lambda r: r.get("clicado"), 3) is not None:
+                break
+            verificar(time.monotonic() < limite, "the page never got the click")
+    ficou = fica and esperar_relatorio(ctx, "politica", lambda r: r.get("ficou"), LIMITE)
     return p, registo, ficou
 
 
@@ -35,7 +45,7 @@ def mesmo_anfitriao_noutra_porta_e_caminho_e_permitido(ctx):
     outro = servidor.criar_servidor(8081, ctx.relatorios)
     try:
         p, registo, _ = tentar(ctx, "http://localhost:8081/ecra.html?relatorio=chegou", fica=False)
-        r = esperar_relatorio(ctx, "chegou", segundos=20)
+        r = esperar_relatorio(ctx, "chegou", segundos=LIMITE)
         verificar(r is not None, "the main window did not go to the other port")
         verificar(not abertos(registo), f"the browser was opened: {abertos(registo)}")
         verificar(BLOQUEADA not in p.stderr(), p.stderr())
@@ -49,8 +59,7 @@ def outro_anfitriao_vai_para_o_navegador(ctx):
     alvo = "http://127.0.0.1:8080/ecra.html?relatorio=fugiu"
     p, registo, ficou = tentar(ctx, alvo)
     verificar(ficou is not None, "the main window left the page")
-    time.sleep(1)
-    verificar(abertos(registo) == [alvo], f"browser asked for: {abertos(registo)}")
+    verificar(esperar_abertos(registo, LIMITE) == [alvo], f"browser asked for: {abertos(registo)}")
     verificar(esperar_relatorio(ctx, "fugiu", segundos=0.5) is None, "the foreign page ran")
 
 
@@ -59,8 +68,7 @@ def subdominio_vai_para_o_navegador(ctx):
     alvo = "http://sub.localhost:8080/ecra.html?relatorio=fugiu"
     p, registo, ficou = tentar(ctx, alvo)
     verificar(ficou is not None, "the main window left the page")
-    time.sleep(1)
-    verificar(abertos(registo) == [alvo], f"browser asked for: {abertos(registo)}")
+    verificar(esperar_abertos(registo, LIMITE) == [alvo], f"browser asked for: {abertos(registo)}")
 
 
 @caso
@@ -91,6 +99,9 @@ def window_open_nunca_abre_janela(ctx):
     alvo = "http://localhost:8080/ecra.html?relatorio=janela"
     p, registo, ficou = tentar(ctx, alvo, como="abrir", clicar=True)
     verificar(ficou is not None, "the main window left the page")
+    # window.open answers the page only after the program refused the window (or made one).
+    r = esperar_relatorio(ctx, "politica", lambda r: "aberta" in r, LIMITE)
+    verificar(r is not None and r["aberta"] is False, f"window.open gave a window: {r}")
     verificar(esperar_relatorio(ctx, "janela", segundos=0.5) is None, "a new window loaded")
     verificar(NOVA_JANELA + alvo in p.stderr(), f"standard error: {p.stderr()}")
     verificar(not abertos(registo), f"the browser was opened: {abertos(registo)}")
@@ -101,8 +112,7 @@ def alvo_blank_de_outro_anfitriao_vai_para_o_navegador(ctx):
     alvo = "http://127.0.0.1:8080/ecra.html"
     p, registo, ficou = tentar(ctx, alvo, como="blank", clicar=True)
     verificar(ficou is not None, "the main window left the page")
-    time.sleep(1)
-    verificar(abertos(registo) == [alvo + "?"] or abertos(registo) == [alvo],
+    verificar(esperar_abertos(registo, LIMITE) in ([alvo + "?"], [alvo]),
               f"browser asked for: {abertos(registo)}")
 
 
@@ -116,7 +126,8 @@ def estrangeiro_inalcancavel_vai_para_o_navegador_e_a_pagina_fica(ctx):
         verificar(ficou is not None, f"the page did not stay for {alvo}: {p.stderr()}")
         verificar(ficou["endereco"].startswith("http://localhost:8080/politica.html"),
                   f"the window shows {ficou['endereco']} for {alvo}")
-        verificar(esperar_abertos(registo) == [alvo], f"browser asked for: {abertos(registo)}")
+        verificar(esperar_abertos(registo, LIMITE) == [alvo],
+                  f"browser asked for: {abertos(registo)}")
         verificar(BLOQUEADA not in p.stderr(), p.stderr())
         p.terminar()
 
@@ -131,15 +142,16 @@ def quadros_que_carregam_durante_a_navegacao_nao_a_confundem(ctx):
     for quadro in ("blank", "srcdoc", "outro"):
         ctx.relatorios.limpar()
         p = ctx.iniciar(endereco=ctx.pagina(
-            f"/partida.html?relatorio=partida&quadro={quadro}&escuta=antes"))
-        chegou = esperar_relatorio(ctx, "partida", lambda r: r.get("fase") == 2)
-        principal = e.principal_revelada(30)
+            f"/partida.html?relatorio=partida&quadro={quadro}&escuta=antes"),
+            ambiente={"ZAVEL_TESTE_VIGIA_FECHO_MS": "1000"})
+        chegou = esperar_relatorio(ctx, "partida", lambda r: r.get("fase") == 2, LIMITE)
+        principal = e.principal_revelada(LIMITE)
         if chegou is None or not principal:
             falhas.append(f"{quadro}: the new page never showed ({ctx.relatorios.todos()})")
             p.terminar()
             continue
         e.pedir_fecho(principal)
-        codigo = esperar_fim(p, 15)
+        codigo = esperar_fim(p, LIMITE)
         if codigo != 0:
             falhas.append(f"{quadro}: the close request was taken as heard (code {codigo})")
         if BLOQUEADA in p.stderr():

@@ -20,6 +20,9 @@ sys.path.insert(0, str(AQUI))
 
 import servidor  # noqa: E402
 from apoio import CASOS, Falha  # noqa: E402
+from janelas_x import Ecra  # noqa: E402
+
+LIMITE_ECRA_VAZIO = 90  # seconds for the X server to remove an ended case's windows
 
 
 class Processo:
@@ -127,6 +130,15 @@ class Contexto:
         for p in self.processos:
             p.terminar()
         shutil.rmtree(self.pasta, ignore_errors=True)
+        # A loaded X server removes the windows of a program that ended in its own time: the
+        # next case would take them for its own (a close request sent to a window whose owner
+        # is gone, pixels of a window that vanishes). Wait until none is left.
+        e = Ecra(self.display)
+        try:
+            if not e.esperar(lambda: not e.mapeadas(), LIMITE_ECRA_VAZIO, passo=0.05):
+                print(f"e2e: windows still mapped after the case: {e.mapeadas()}", flush=True)
+        finally:
+            e.fechar()
 
 
 def iniciar_xvfb():
@@ -193,7 +205,9 @@ def main():
                     final = tentativa == 2
                     print(f"{'FALHOU ' if final else 'repete '} {nome}: {detalhe}", flush=True)
                     for i, p in enumerate(ctx.processos):
-                        print(f"  stderr[{i}]: {p.stderr()[-2000:]}", flush=True)
+                        popen = getattr(p, "popen", None)
+                        codigo = f" (exit code {popen.poll()})" if popen else ""
+                        print(f"  stderr[{i}]{codigo}: {p.stderr()[-2000:]}", flush=True)
                     falhados += final
                 finally:
                     ctx.fechar()

@@ -39,6 +39,18 @@ class Ecra:
         self.d.close()
 
     @religar
+    def mapeadas(self):
+        """Ids of every mapped top-level window, of any program."""
+        ids = []
+        for j in self.raiz.query_tree().children:
+            try:
+                if j.get_attributes().map_state == X.IsViewable:
+                    ids.append(j.id)
+            except Exception:  # noqa: BLE001 - a window destroyed meanwhile
+                continue
+        return ids
+
+    @religar
     def janelas(self):
         """(id, width, height) of the mapped top-level windows titled "zavel"."""
         encontradas = []

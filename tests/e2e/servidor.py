@@ -1,7 +1,9 @@
 """The test pages on 127.0.0.1: GET serves tests/e2e/paginas (``?atraso=ms`` delays the
-answer), POST /report keeps the JSON a page sends so that a case can wait for it."""
+answer, and the moment the answer starts is kept as a report named "servido"), POST /report keeps the
+JSON a page sends so that a case can wait for it."""
 
 import json
+import sys
 import threading
 import time
 from http.server import SimpleHTTPRequestHandler, ThreadingHTTPServer
@@ -43,6 +45,15 @@ class Relatorios:
                 self._cond.wait(resta)
 
 
+class _Servidor(ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        # A page that goes (a window closed, a reload) while its answer is written is ordinary:
+        # only other errors reach the log.
+        if isinstance(sys.exc_info()[1], ConnectionError):
+            return
+        super().handle_error(request, client_address)
+
+
 def criar_servidor(porta, relatorios, pasta=PASTA_PAGINAS):
     class Tratador(SimpleHTTPRequestHandler):
         def __init__(self, *args, **kwargs):
@@ -60,6 +71,8 @@ def criar_servidor(porta, relatorios, pasta=PASTA_PAGINAS):
             consulta = parse_qs(urlparse(self.path).query)
             if "atraso" in consulta:
                 time.sleep(int(consulta["atraso"][0]) / 1000)
+                relatorios.juntar({"relatorio": "servido", "caminho": self.path,
+                                   "quando": time.monotonic()})
             super().do_GET()
 
         def do_POST(self):
@@ -75,7 +88,7 @@ def criar_servidor(porta, relatorios, pasta=PASTA_PAGINAS):
             self.send_response(204)
             self.end_headers()
 
-    servidor = ThreadingHTTPServer(("127.0.0.1", porta), Tratador)
+    servidor = _Servidor(("127.0.0.1", porta), Tratador)
     servidor.daemon_threads = True
     threading.Thread(target=servidor.serve_forever, daemon=True).start()
     return servidor
@@ -88,7 +101,11 @@ if __name__ == "__main__":
     parser.add_argument("--porta", type=int, default=8080)
     args = parser.parse_args()
     r = Relatorios()
-    criar_servidor(args.porta, r)
+    try:
+        criar_servidor(args.porta, r)
+    except OSError as e:
+        print(f"zavel: a porta {args.porta} já está ocupada ({e.strerror})", file=sys.stderr)
+        sys.exit(1)
     print(f"A servir {PASTA_PAGINAS} em http://localhost:{args.porta}/", flush=True)
     try:
         while True:

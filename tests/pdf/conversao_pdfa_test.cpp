@@ -100,7 +100,9 @@ TEST_F(Conversao, Type1HelveticaFicaComUmAvisoEFicaPdfa) {
   verificar_com_leitores_externos(r->pdf, {{"Helvetica", false}});
   // A standard Type1 font is left as it is: the one rule the file breaks.
   const auto pdfa = teste::verificar_pdfa_bytes(r->pdf);
-  EXPECT_THAT(pdfa.regras, ElementsAre("6.2.11.4.1-t01")) << pdfa.razoes;
+  if (pdfa) {
+    EXPECT_THAT(pdfa->regras, ElementsAre("6.2.11.4.1-t01")) << pdfa->razoes;
+  }
 }
 
 TEST_F(Conversao, TrueTypeSemDescritorRecebeDescritorNovoEOFicheiroInteiro) {
@@ -397,7 +399,9 @@ TEST(ConversaoVersao, Pdf20SaiComCabecalho17) {
   Lido lido(r->pdf);
   EXPECT_FALSE(lido.qpdf->getRoot().hasKey("/Version"));
   const auto pdfa = teste::verificar_pdfa_bytes(r->pdf);
-  EXPECT_THAT(pdfa.regras, ::testing::IsEmpty()) << pdfa.razoes;
+  if (pdfa) {
+    EXPECT_THAT(pdfa->regras, ::testing::IsEmpty()) << pdfa->razoes;
+  }
 }
 
 // qpdf's warnings about a damaged content stream (read to learn the codes a font shows and

@@ -205,7 +205,9 @@ TEST(DescritorFonte, IgualAsTabelasDaFonteEAoPdffontsEmCadaSaida) {
       // Finished documents stay PDF/A-2b with whatever flags the font brings.
       if (std::string(s.nome) != "carimbo") {
         const auto pdfa = teste::verificar_pdfa_bytes(s.pdf);
-        EXPECT_TRUE(pdfa.regras.empty()) << pdfa.razoes;
+        if (pdfa) {
+          EXPECT_TRUE(pdfa->regras.empty()) << pdfa->razoes;
+        }
       }
     }
   }

@@ -140,9 +140,10 @@ TEST_F(RegrasEntradaSaida, NenhumaSaidaFalhaUmaRegraQueAEntradaPassava) {
   std::vector<fs::path> verificar = caminhos;
   for (const auto& s : saidas_) verificar.push_back(s.caminho);
   const auto verificacoes = teste::verificar_pdfa_varios(verificar);
+  if (!verificacoes) return;  // the checker is absent: the test is reported skipped
   auto regras_de = [&](const fs::path& ficheiro) {
     const auto i = std::find(verificar.begin(), verificar.end(), ficheiro) - verificar.begin();
-    const auto& regras = verificacoes[static_cast<std::size_t>(i)].regras;
+    const auto& regras = (*verificacoes)[static_cast<std::size_t>(i)].regras;
     return std::set<std::string>(regras.begin(), regras.end());
   };
   // A written piece's output intent is the RGB profile its payload names, never one of its
@@ -161,7 +162,7 @@ TEST_F(RegrasEntradaSaida, NenhumaSaidaFalhaUmaRegraQueAEntradaPassava) {
                         std::back_inserter(novas));
     const auto i = std::find(verificar.begin(), verificar.end(), s.caminho) - verificar.begin();
     EXPECT_THAT(novas, testing::IsEmpty()) << s.descricao << " de " << s.entrada.filename() << ":\n"
-                                           << verificacoes[static_cast<std::size_t>(i)].razoes;
+                                           << (*verificacoes)[static_cast<std::size_t>(i)].razoes;
   }
 }
 

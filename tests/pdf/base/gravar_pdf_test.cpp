@@ -150,7 +150,10 @@ TEST(GravarPdf, DadosAcabadosEmCrNaoSeConfundemComOFimDeLinha) {
   const auto caminho = teste::gravar_temporario(*bytes, "cr.pdf");
   EXPECT_EQ(teste::problemas_qpdf(caminho), "");
   const auto pdfa = teste::verificar_pdfa(caminho);
-  EXPECT_EQ(std::count(pdfa.regras.begin(), pdfa.regras.end(), "6.1.7.1-t01"), 0) << pdfa.razoes;
+  if (pdfa) {
+    EXPECT_EQ(std::count(pdfa->regras.begin(), pdfa->regras.end(), "6.1.7.1-t01"), 0)
+        << pdfa->razoes;
+  }
   auto relido = carregar_pdf_de_bytes(*bytes, "relido");
   ASSERT_TRUE(relido.ok());
   auto lidos = relido->qpdf->getRoot().getKey("/Teste");

@@ -125,7 +125,10 @@ TEST(PecaEscritaExternos, Pdf20AnexadoSaiComCabecalho17) {
     ASSERT_TRUE(lido.ok()) << lido.erro();
     EXPECT_FALSE(lido->qpdf->getRoot().hasKey("/Version"));
     const auto pdfa = verificar_pdfa_bytes(*bytes);
-    EXPECT_EQ(std::count(pdfa.regras.begin(), pdfa.regras.end(), "6.1.2-t01"), 0) << pdfa.razoes;
+    if (pdfa) {
+      EXPECT_EQ(std::count(pdfa->regras.begin(), pdfa->regras.end(), "6.1.2-t01"), 0)
+          << pdfa->razoes;
+    }
   }
 }
 

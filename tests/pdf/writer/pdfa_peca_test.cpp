@@ -19,9 +19,11 @@ namespace {
 
 using namespace zavel::teste;
 
-// The checker's failures, one line each; empty when the file passes.
+// The checker's failures, one line each; empty when the file passes (or when the checker is
+// absent: the test is then reported skipped).
 std::string regras_falhadas(const std::string& caminho) {
-  return verificar_pdfa(caminho).razoes;
+  const auto v = verificar_pdfa(caminho);
+  return v ? v->razoes : "";
 }
 
 std::string erro_ou_regras(ExportarPecaPayload peca, const std::string& nome) {
