@@ -114,7 +114,7 @@ def ponte_responde_a_cada_membro_e_aos_comandos_diretos(ctx):
     erro("temporarioComCaminho", TEXTO_NOME_TEMPORARIO)
     erro("temporarioPontos", TEXTO_NOME_TEMPORARIO)
     ok("temporario")
-    temporario = ctx.tmp / "zaveldor" / "relatório.txt"
+    temporario = ctx.runtime / "pt.zavel.desktop" / "zaveldor" / "relatório.txt"
     verificar(temporario.read_text("utf-8") == "temporario", "temporary copy")
     ok("abrirPasta")
     ok("abrirEndereco")
