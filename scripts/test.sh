@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Set-up, build and every test: once in the default build, once under ASan + UBSan, the export
-# job tests under ThreadSanitizer, the Debian package and the fuzz targets. Every stage runs even
+# job tests under ThreadSanitizer, the one-definition check of the program, the Debian package and the fuzz targets. Every stage runs even
 # when an earlier one failed; the last lines give one summary line per stage (and the tests
 # that were skipped, with their reason), and the exit code is 1 when any stage failed.
 # ZAVEL_EXIGIR_VERIFICADOR_PDFA=1 (as CI runs) makes an absent PDF/A checker a failure.
@@ -19,11 +19,19 @@ etapa_preset() {
     ctest --preset "$preset" -j "$jobs"
 }
 
+# A preset that is only built: the one-definition check links the program with link-time
+# optimisation, where GCC compares every type across all its object files and fails the link on
+# two different definitions of one name.
+etapa_compilar() {
+  cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"
+}
+
 # The stages, in order: a name and its command, one line each.
 etapas=(
   "default     etapa_preset default"
   "sanitizers  etapa_preset sanitizers"
   "tsan        etapa_preset tsan"
+  "odr         etapa_compilar odr"
   "package     ./scripts/pacote.sh build/default"
   "fuzz        ./scripts/fuzz.sh 15"
 )

@@ -217,4 +217,24 @@ void aguardar_tarefas_exportacao() {
   t.terminou.wait(trinco, [&] { return t.quantas == 0; });
 }
 
+bool aguardar_tarefas_exportacao(std::chrono::milliseconds limite) {
+  auto& t = em_curso();
+  std::unique_lock<std::mutex> trinco(t.mutex);
+  return t.terminou.wait_for(trinco, limite, [&] { return t.quantas == 0; });
+}
+
+void cancelar_tarefas_exportacao() {
+  std::vector<std::shared_ptr<TarefaExportacao>> tarefas;
+  {
+    auto fila = FILA_EXPORTACOES().bloquear();
+    if (!fila) return;
+    for (const auto& [id, tarefa] : **fila) tarefas.push_back(tarefa);
+  }
+  // Each job's lock is taken outside the registry's, as everywhere else.
+  for (const auto& tarefa : tarefas) {
+    auto estado = tarefa->estado.bloquear();
+    tarefa->cancelado.store(true);
+  }
+}
+
 }  // namespace zavel::pdf_export

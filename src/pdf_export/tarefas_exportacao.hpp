@@ -11,6 +11,7 @@
 // cancel never waits for them.
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -88,5 +89,11 @@ Resultado<std::shared_ptr<TarefaExportacao>> procurar_tarefa_exportacao(
 // Waits until every job body started in this process has returned (tests, and a shutdown
 // that wants the jobs' files settled).
 void aguardar_tarefas_exportacao();
+// The same, at most `limite`: false when some job body is still running then.
+bool aguardar_tarefas_exportacao(std::chrono::milliseconds limite);
+
+// Sets the cancel flag of every registered job, as a cancel request of each would (the end
+// of the program).
+void cancelar_tarefas_exportacao();
 
 }  // namespace zavel::pdf_export

@@ -26,8 +26,8 @@ std::optional<std::filesystem::path> caminho_executavel() {
   return caminho;
 }
 
-std::filesystem::path pasta_temporaria_sistema() {
-  return std::filesystem::path(g_get_tmp_dir());
+std::filesystem::path pasta_execucao_utilizador() {
+  return std::filesystem::path(g_get_user_runtime_dir());
 }
 
 }  // namespace zavel::platform

@@ -17,7 +17,8 @@ std::vector<std::filesystem::path> pastas_fontes_sistema();
 // The running executable's path, when the system can tell it.
 std::optional<std::filesystem::path> caminho_executavel();
 
-// The system's temporary folder (TMPDIR, else /tmp), as GLib reads it once per process.
-std::filesystem::path pasta_temporaria_sistema();
+// The user's own folder for runtime files ($XDG_RUNTIME_DIR, else the user's cache folder),
+// as GLib reads it once per process. Unlike /tmp, no other user can prepare anything there.
+std::filesystem::path pasta_execucao_utilizador();
 
 }  // namespace zavel::platform

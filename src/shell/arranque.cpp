@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 
+#include "pdf_export/tarefas_exportacao.hpp"
 #include "platform/ficheiros.hpp"
 #include "shell/alterar_url_destino.hpp"
 #include "shell/configuracao.hpp"
@@ -70,6 +71,13 @@ Resultado<webview::ConfiguracaoAplicacao> construir_configuracao() {
 }
 
 }  // namespace
+
+void terminar_exportacoes() {
+  pdf_export::cancelar_tarefas_exportacao();
+  // A job that outlasts the wait is left to the process's end; the clean-up of a later job in
+  // the same folders removes what it leaves.
+  (void)pdf_export::aguardar_tarefas_exportacao(ESPERA_EXPORTACOES_NO_FIM);
+}
 
 Resultado<void> verificar_webkit() {
   for (const char* programa : {"WebKitWebProcess", "WebKitNetworkProcess"}) {
@@ -166,13 +174,17 @@ int executar_aplicacao() {
   }
   webview::ConfiguracaoAplicacao c = std::move(configuracao).valor();
   configurar_ortografia(c);
-  // The handler needs the application it belongs to, which exists only inside the run.
-  auto aplicacao = std::make_shared<std::optional<webview::Aplicacao>>();
+  // The handler needs the application it belongs to, which exists only inside the run. It
+  // lives in the application's own configuration, so it holds the application weakly: the
+  // state ends with the run.
+  auto aplicacao = std::make_shared<std::weak_ptr<webview::EstadoAplicacao>>();
   c.tratador_comandos = [aplicacao](webview::PedidoComando& pedido) {
-    return aplicacao->has_value() && despachar_comando(**aplicacao, pedido);
+    auto estado = aplicacao->lock();
+    return estado != nullptr && despachar_comando(webview::Aplicacao(estado), pedido);
   };
+  c.ao_terminar = terminar_exportacoes;
   return webview::correr_aplicacao(std::move(c), [aplicacao](const webview::Aplicacao& app) {
-    aplicacao->emplace(app);
+    *aplicacao = app.interno();
     return configurar_aplicacao(app);
   });
 }

@@ -4,6 +4,7 @@
 // the one-time setup that settles the start address, registers the shared states and builds
 // the two hidden windows.
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,5 +29,10 @@ Resultado<Endereco> resolver_endereco_inicial(const std::optional<std::string>& 
                                               const std::filesystem::path& pasta);
 
 Resultado<void> configurar_aplicacao(const webview::Aplicacao& app);
+
+// The end of the run: every running export job is cancelled and waited for, at most
+// ESPERA_EXPORTACOES_NO_FIM, so that each removes its temporaries before the process ends.
+inline constexpr std::chrono::seconds ESPERA_EXPORTACOES_NO_FIM{10};
+void terminar_exportacoes();
 
 }  // namespace zavel::shell

@@ -1,6 +1,6 @@
 #include "shell/configuracao.hpp"
 
-#include <glib.h>
+#include "shell/endereco.hpp"
 
 namespace zavel::shell {
 namespace {
@@ -9,22 +9,22 @@ bool termina_com(std::string_view texto, std::string_view fim) {
   return texto.size() >= fim.size() && texto.substr(texto.size() - fim.size()) == fim;
 }
 
-// The host of an origin "https://host" (no port, no path), or none.
-std::optional<std::string_view> host_https(std::string_view origem) {
-  constexpr std::string_view prefixo = "https://";
-  if (origem.substr(0, prefixo.size()) != prefixo) return std::nullopt;
-  std::string_view host = origem.substr(prefixo.size());
-  // A port, a user or a path would be a different origin; the origin text has none of them
-  // for the default port.
-  if (host.empty() || host.find_first_of(":/@?#") != std::string_view::npos) return std::nullopt;
-  return host;
+// The host of an origin "https://host" (no port, no credentials, no path), or none. Read by
+// the one address parser, so that it names hosts as the navigation policy does; only an
+// origin already in its normalised form is taken.
+std::optional<std::string> host_https(std::string_view origem) {
+  auto endereco = analisar_endereco(origem);
+  // Nothing but scheme and host (no port, no credentials), written as the parser writes it.
+  const std::string so_host = "https://" + (endereco ? endereco->host : "") + "/";
+  if (!endereco || endereco->texto != so_host || so_host != std::string(origem) + "/") {
+    return std::nullopt;
+  }
+  return endereco->host;
 }
 
 std::string host_predefinido() {
-  GUri* uri = g_uri_parse(std::string(URL_DESTINO_PREDEFINIDO).c_str(), G_URI_FLAGS_NONE, nullptr);
-  std::string host = uri != nullptr && g_uri_get_host(uri) != nullptr ? g_uri_get_host(uri) : "";
-  if (uri != nullptr) g_uri_unref(uri);
-  return host;
+  auto endereco = analisar_endereco(URL_DESTINO_PREDEFINIDO);
+  return endereco ? endereco->host : std::string();
 }
 
 }  // namespace

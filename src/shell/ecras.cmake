@@ -1,9 +1,10 @@
-# The shell's screens, reveal, navigation policy and close handshake: logic over window
+# The shell's addresses, screens, reveal, navigation policy and close handshake: logic over window
 # operations, free of the window framework so that tests drive it with windows of their own.
 include(${PROJECT_SOURCE_DIR}/cmake/Embed.cmake)
 add_library(zavel_shell_ecras STATIC
   shell/acompanhamento_navegacao.cpp
   shell/apresentacao.cpp
+  shell/endereco.cpp
   shell/monitores.cpp
   shell/pedido_fecho.cpp
   shell/politica_navegacao.cpp
@@ -16,7 +17,7 @@ zavel_embed(zavel_shell_ecras ${PROJECT_SOURCE_DIR}/web/zavel-logo.png LOGOTIPO 
 target_include_directories(zavel_shell_ecras PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(zavel_shell_ecras
   PUBLIC zavel_comum zavel_json nlohmann_json::nlohmann_json
-  PRIVATE PkgConfig::GLIB zavel_warnings)
+  PRIVATE PkgConfig::GIO_UNIX zavel_warnings)
 
 # The same on the window framework: its windows, the hooks of both windows and the commands.
 add_library(zavel_shell_janelas STATIC

@@ -219,10 +219,13 @@ Resultado<Endereco> analisar_endereco(std::string_view entrada) {
                                    codificar_resto(credenciais) + (credenciais.empty() ? "" : "@") +
                                    endereco.host + (porta.empty() ? "" : ":" + porta) +
                                    codificar_resto(caminho);
-  Uri uri(g_uri_parse(reconstruido.c_str(),
-                      static_cast<GUriFlags>(G_URI_FLAGS_HAS_PASSWORD | G_URI_FLAGS_ENCODED |
-                                             G_URI_FLAGS_SCHEME_NORMALIZE),
-                      &erro));
+  // The one parse of every address. Escapes stay as written (a "%" that starts none stays
+  // too, as in WHATWG); the scheme's default port and empty path are normalised away.
+  Uri uri(
+      g_uri_parse(reconstruido.c_str(),
+                  static_cast<GUriFlags>(G_URI_FLAGS_HAS_PASSWORD | G_URI_FLAGS_ENCODED |
+                                         G_URI_FLAGS_SCHEME_NORMALIZE | G_URI_FLAGS_PARSE_RELAXED),
+                  &erro));
   if (!uri) {
     std::string motivo = erro != nullptr ? erro->message : "invalid URL";
     g_clear_error(&erro);
@@ -257,23 +260,16 @@ Resultado<Endereco> analisar_endereco(std::string_view entrada) {
   if (consulta != nullptr) t += std::string("?") + consulta;
   if (fragmento != nullptr) t += std::string("#") + fragmento;
   endereco.texto = t;
+  endereco.tem_utilizador = utilizador != nullptr && *utilizador != '\0';
+  endereco.tem_senha = senha != nullptr && *senha != '\0';
   return endereco;
 }
 
 Resultado<Endereco> validar_url_destino(std::string_view texto) {
   auto endereco = analisar_endereco(texto);
   if (!endereco) return endereco;
-  GError* erro = nullptr;
-  Uri uri(g_uri_parse(endereco->texto.c_str(),
-                      static_cast<GUriFlags>(G_URI_FLAGS_HAS_PASSWORD | G_URI_FLAGS_ENCODED),
-                      &erro));
-  g_clear_error(&erro);
   const bool web = endereco->esquema == "http" || endereco->esquema == "https";
-  const char* utilizador = uri ? g_uri_get_user(uri.get()) : nullptr;
-  const char* senha = uri ? g_uri_get_password(uri.get()) : nullptr;
-  const bool credenciais =
-      (utilizador != nullptr && *utilizador != '\0') || (senha != nullptr && *senha != '\0');
-  if (!web || endereco->host.empty() || credenciais) {
+  if (!web || endereco->host.empty() || endereco->tem_credenciais()) {
     return falha(std::string(TEXTO_HTTP_SEM_CREDENCIAIS));
   }
   return endereco;

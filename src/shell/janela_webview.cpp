@@ -17,15 +17,17 @@ Resultado<void> posicoes_conhecidas() {
 }
 
 // A task to run once, by whichever comes first: the frame clock's "after-paint" or a timeout
-// (a window that paints nothing must not keep the loading window for ever).
+// (a window that paints nothing must not keep the loading window for ever). The clock is
+// held until then: the window, and with it the clock, may be gone before the timeout.
 struct TarefaUnica {
   std::function<void()> tarefa;
-  GdkFrameClock* relogio = nullptr;
+  GdkFrameClock* relogio = nullptr;  // a reference of ours
   gulong sinal = 0;
   guint temporizador = 0;
 
   static void correr(TarefaUnica* t) {
     if (t->sinal != 0) g_signal_handler_disconnect(t->relogio, t->sinal);
+    if (t->relogio != nullptr) g_object_unref(t->relogio);
     if (t->temporizador != 0) g_source_remove(t->temporizador);
     auto tarefa = std::move(t->tarefa);
     delete t;
@@ -65,6 +67,7 @@ void JanelaWebview::depois_de_pintar(std::function<void()> tarefa) {
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(janela));
     t->relogio = gdk != nullptr ? gdk_window_get_frame_clock(gdk) : nullptr;
     if (t->relogio == nullptr) return TarefaUnica::correr(t);
+    g_object_ref(t->relogio);
     t->sinal = g_signal_connect_swapped(
         t->relogio, "after-paint", G_CALLBACK(+[](TarefaUnica* u) { TarefaUnica::correr(u); }), t);
     t->temporizador = g_timeout_add(

@@ -42,7 +42,7 @@ auto com_dominio(const webview::Aplicacao& app, F&& decidir) {
 // it can be, else at its response. Which frame it is for is not known here, so nothing of it
 // is kept for the main frame's load.
 bool tratar_navegacao(const webview::Aplicacao& app, const webview::PedidoNavegacao& pedido) {
-  auto endereco = ler_endereco(pedido.endereco);
+  auto endereco = analisar_endereco(pedido.endereco);
   const Decisao decisao =
       !endereco ? Decisao::bloquear : com_dominio(app, [&](std::string_view dominio) {
         return decidir_navegacao(*endereco, dominio, pedido.metodo == "GET");
@@ -62,7 +62,7 @@ bool tratar_navegacao(const webview::Aplicacao& app, const webview::PedidoNavega
 }
 
 bool tratar_resposta(const webview::Aplicacao& app, const webview::RespostaNavegacao& resposta) {
-  auto endereco = ler_endereco(resposta.endereco);
+  auto endereco = analisar_endereco(resposta.endereco);
   const Decisao decisao =
       !endereco ? (resposta.quadro_principal ? Decisao::bloquear : Decisao::permitir)
                 : com_dominio(app, [&](std::string_view dominio) {
@@ -77,7 +77,7 @@ bool tratar_resposta(const webview::Aplicacao& app, const webview::RespostaNaveg
 }
 
 void tratar_nova_janela(const webview::Aplicacao& app, const std::string& texto) {
-  auto endereco = ler_endereco(texto);
+  auto endereco = analisar_endereco(texto);
   const Decisao decisao =
       !endereco ? Decisao::bloquear : com_dominio(app, [&](std::string_view dominio) {
         return decidir_nova_janela(*endereco, dominio);
@@ -90,7 +90,7 @@ void tratar_nova_janela(const webview::Aplicacao& app, const std::string& texto)
 }
 
 ClasseEndereco classificar(const webview::Aplicacao& app, std::string_view texto) {
-  auto endereco = ler_endereco(texto);
+  auto endereco = analisar_endereco(texto);
   if (!endereco) return ClasseEndereco::outro;
   return com_dominio(app, [&](std::string_view dominio) {
     if (no_dominio_autorizado(*endereco, dominio)) return ClasseEndereco::no_dominio;

@@ -1,20 +1,8 @@
 #include "shell/politica_navegacao.hpp"
 
-#include <glib.h>
-
-#include <memory>
-
 namespace zavel::shell {
 
 namespace {
-
-struct LibertarUri {
-  void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
-
-std::string texto_ou_vazio(const char* texto) {
-  return texto == nullptr ? std::string() : std::string(texto);
-}
 
 bool esquema_web(const Endereco& endereco) {
   return endereco.esquema == "http" || endereco.esquema == "https";
@@ -28,36 +16,12 @@ bool esquema_local_de_quadro(const Endereco& endereco) {
 
 }  // namespace
 
-Resultado<Endereco> ler_endereco(std::string_view texto) {
-  const std::string copia(texto);
-  GError* erro = nullptr;
-  std::unique_ptr<GUri, LibertarUri> uri(
-      g_uri_parse(copia.c_str(),
-                  static_cast<GUriFlags>(G_URI_FLAGS_HAS_PASSWORD | G_URI_FLAGS_ENCODED |
-                                         G_URI_FLAGS_PARSE_RELAXED),
-                  &erro));
-  if (!uri) {
-    std::string mensagem = erro != nullptr ? erro->message : "endereço inválido";
-    g_clear_error(&erro);
-    return falha(mensagem);
-  }
-  Endereco endereco;
-  endereco.texto = copia;
-  endereco.esquema = texto_ou_vazio(g_uri_get_scheme(uri.get()));
-  for (char& c : endereco.esquema) c = static_cast<char>(g_ascii_tolower(c));
-  endereco.anfitriao = texto_ou_vazio(g_uri_get_host(uri.get()));
-  endereco.utilizador = texto_ou_vazio(g_uri_get_user(uri.get()));
-  endereco.tem_senha = g_uri_get_password(uri.get()) != nullptr;
-  return endereco;
-}
-
 bool no_dominio_autorizado(const Endereco& endereco, std::string_view dominio) {
-  return esquema_web(endereco) && endereco.anfitriao == dominio;
+  return esquema_web(endereco) && endereco.host == dominio;
 }
 
 bool e_ligacao_externa(const Endereco& endereco, std::string_view dominio) {
-  return esquema_web(endereco) && endereco.anfitriao != dominio && endereco.utilizador.empty() &&
-         !endereco.tem_senha;
+  return esquema_web(endereco) && endereco.host != dominio && !endereco.tem_credenciais();
 }
 
 Decisao decidir_navegacao(const Endereco& endereco, std::string_view dominio, bool pedido_get) {

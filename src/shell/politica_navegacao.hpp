@@ -10,19 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "comum/resultado.hpp"
+#include "shell/endereco.hpp"
 
 namespace zavel::shell {
-
-struct Endereco {
-  std::string texto;
-  std::string esquema;  // lower case
-  std::string anfitriao;
-  std::string utilizador;
-  bool tem_senha = false;
-};
-
-Resultado<Endereco> ler_endereco(std::string_view texto);
 
 // http or https on exactly the domain (no sub-domains; port, path and credentials not looked at).
 bool no_dominio_autorizado(const Endereco& endereco, std::string_view dominio);

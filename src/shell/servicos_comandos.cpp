@@ -47,7 +47,7 @@ std::shared_ptr<ServicosComandos> criar_servicos_comandos(const webview::Aplicac
   };
   s->seletores.pasta = [app] { return app.escolher_pasta(); };
   s->abrir_no_sistema = [app](const std::string& alvo) { return app.abrir(alvo); };
-  s->pasta_temporaria = platform::pasta_temporaria_sistema();
+  s->pasta_temporaria = platform::pasta_execucao_utilizador() / app.configuracao().identificador;
   s->exportacao = {std::make_shared<EmissorJanelas>(app), pdf_export::exportar_manifesto};
   s->janela = comandos_janela_programa(app);
   return s;

@@ -8,7 +8,7 @@ import urllib.parse
 from pathlib import Path
 
 from apoio import caso, verificar
-from apoio_ecras import janela_principal_revelada
+from apoio_ecras import ecra, janela_principal_revelada
 
 TEXTO_NOME_TEMPORARIO = "O nome do ficheiro temporário não pode conter um caminho"
 MEMBROS = ["aoPedirFecho", "fecharJanela", "escolherPasta", "escolherFicheiro",
@@ -121,7 +121,7 @@ def ponte_responde_a_cada_membro_e_aos_comandos_diretos(ctx):
     erro("temporarioComCaminho", TEXTO_NOME_TEMPORARIO)
     erro("temporarioPontos", TEXTO_NOME_TEMPORARIO)
     ok("temporario")
-    temporario = ctx.tmp / "zaveldor" / "relatório.txt"
+    temporario = ctx.runtime / "pt.zavel.desktop" / "zaveldor" / "relatório.txt"
     verificar(temporario.read_text("utf-8") == "temporario", "temporary copy")
     ok("abrirPasta")
     ok("abrirEndereco")
@@ -188,7 +188,7 @@ def ponte_responde_a_cada_membro_e_aos_comandos_diretos(ctx):
 
 
 def janelas_mapeadas(ctx):
-    """Every mapped top-level window, titled or not (a dialog without a title has no name)."""
+    """Every mapped top-level window, titled or not."""
     r = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "."],
                        env={"DISPLAY": ctx.display, "PATH": os.environ["PATH"]},
                        capture_output=True, text=True)
@@ -203,16 +203,23 @@ def e_dialogo_de_ficheiros(ctx, janela):
     return '"GtkFileChooserDialog"' in r.stdout
 
 
-def janela_nova(ctx, conhecidas, segundos=90):
-    """A mapped file chooser dialog that is not one of `conhecidas`."""
+def dialogos_abertos(ctx, conhecidas, quantos=1, segundos=90):
+    """The mapped file chooser dialogs that are not among `conhecidas`, oldest first, once there
+    are `quantos`."""
     limite = time.monotonic() + segundos
     while time.monotonic() < limite:
-        novas = [j for j in janelas_mapeadas(ctx)
-                 if j not in conhecidas and e_dialogo_de_ficheiros(ctx, j)]
-        if novas:
-            return novas[-1]
+        novas = sorted((j for j in janelas_mapeadas(ctx)
+                        if j not in conhecidas and e_dialogo_de_ficheiros(ctx, j)), key=int)
+        if len(novas) >= quantos:
+            return novas
         time.sleep(0.2)
-    return None
+    return []
+
+
+def janela_nova(ctx, conhecidas, segundos=90):
+    """A mapped file chooser dialog that is not one of `conhecidas`."""
+    novas = dialogos_abertos(ctx, conhecidas, 1, segundos)
+    return novas[-1] if novas else None
 
 
 def xdotool(ctx, *args):
@@ -220,12 +227,63 @@ def xdotool(ctx, *args):
                    check=False, capture_output=True, timeout=20)
 
 
+def escolher_no_dialogo(ctx, dialogo, caminho):
+    """A path pasted into the dialog's location field (typing it fights the completion)."""
+    subprocess.run(["xclip", "-selection", "clipboard"], input=str(caminho).encode("utf-8"),
+                   env={"DISPLAY": ctx.display, "PATH": os.environ["PATH"]}, check=True,
+                   timeout=20)
+    xdotool(ctx, "windowfocus", "--sync", dialogo)
+    xdotool(ctx, "key", "ctrl+l")
+    time.sleep(0.5)
+    xdotool(ctx, "key", "ctrl+a", "ctrl+v")
+    time.sleep(0.5)
+    xdotool(ctx, "key", "Return")
+
+
+def pedir_dialogos(ctx):
+    """The windows before any dialog: once the main window is revealed, a click on its page
+    asks for the dialogs."""
+    principal = janela_principal_revelada(ctx)
+    verificar(principal is not None, "the main window was never revealed")
+    antes = janelas_mapeadas(ctx)
+    ecra(ctx).clicar(principal, 40, 40)
+    return antes
+
+
+@caso
+def dois_seletores_ao_mesmo_tempo_respondem_cada_um_a_sua_escolha_quando_fecha(ctx):
+    escolhas = ctx.pasta / "escolhas"
+    escolhas.mkdir()
+    primeiro, segundo = escolhas / "primeiro.pdf", escolhas / "segundo.txt"
+    for f in (primeiro, segundo):
+        f.write_bytes(b"x")
+    ctx.iniciar(endereco=ctx.pagina("/seletores.html?simultaneos"))
+    verificar(ctx.relatorio("seletores-prontos", segundos=60) is not None, "the page never loaded")
+    antes = pedir_dialogos(ctx)
+    dialogos = dialogos_abertos(ctx, antes, 2)
+    verificar(len(dialogos) == 2, f"two pickers were asked for, dialogs seen: {dialogos}")
+
+    def resposta(valor):
+        return ctx.relatorios.esperar(
+            lambda r: r.get("relatorio") in ("ficheiroPdf", "ficheiroTxt") and
+            r.get("valor") == str(valor), 90)
+
+    # The dialog shown first answers first, while the other one is still open.
+    escolher_no_dialogo(ctx, dialogos[0], primeiro)
+    r1 = resposta(primeiro)
+    verificar(r1 is not None, f"the first dialog's choice never came back: {ctx.relatorios.todos()}")
+    verificar(dialogos[1] in janelas_mapeadas(ctx), "the second dialog closed with the first")
+    escolher_no_dialogo(ctx, dialogos[1], segundo)
+    r2 = resposta(segundo)
+    verificar(r2 is not None, f"the second dialog's choice never came back: {ctx.relatorios.todos()}")
+    verificar(r1["relatorio"] != r2["relatorio"], f"both choices went to one call: {r1} {r2}")
+
+
 @caso
 def seletores_abrem_dialogos_que_respondem_nulo_ou_o_ficheiro_escolhido(ctx):
     ctx.iniciar(endereco=ctx.pagina("/seletores.html"))
     verificar(ctx.relatorio("seletores-prontos", segundos=60) is not None, "the page never loaded")
-    # The dialogs already answered (the page may open the first before its report arrives).
-    antes = []
+    antes = pedir_dialogos(ctx)
     for nome in ("pasta", "ficheiro"):
         dialogo = janela_nova(ctx, antes)
         verificar(dialogo is not None, f"no dialog window for {nome}")
@@ -242,23 +300,14 @@ def seletores_abrem_dialogos_que_respondem_nulo_ou_o_ficheiro_escolhido(ctx):
         r = r or ctx.relatorio(nome, segundos=90)
         verificar(r is not None, f"{nome}: no answer after Escape")
         verificar(r["ok"] and r["valor"] is None, f"{nome}: {r}")
-    # A path pasted into the dialog's location field (typing it fights the completion).
     escolhas = ctx.pasta / "escolhas"
     escolhas.mkdir()
     (escolhas / "Relatório.PDF").write_bytes(b"%PDF-1.4\n")
     alvo = escolhas / "Relatório.PDF"
     dialogo = janela_nova(ctx, antes)
     verificar(dialogo is not None, "no dialog window for the file to choose")
-    subprocess.run(["xclip", "-selection", "clipboard"], input=str(alvo).encode("utf-8"),
-                   env={"DISPLAY": ctx.display, "PATH": os.environ["PATH"]}, check=True,
-                   timeout=20)
-    xdotool(ctx, "windowfocus", "--sync", dialogo)
-    xdotool(ctx, "key", "ctrl+l")
-    time.sleep(0.5)
-    xdotool(ctx, "key", "ctrl+a", "ctrl+v")
-    time.sleep(0.5)
-    xdotool(ctx, "key", "Return")
-    r = ctx.relatorio("ficheiroEscolhido", segundos=60)
+    escolher_no_dialogo(ctx, dialogo, alvo)
+    r = ctx.relatorio("ficheiroEscolhido", segundos=90)
     verificar(r is not None, "no answer after choosing a file")
     verificar(r["ok"] and r["valor"] == str(alvo), f"chosen file: {r}")
 

@@ -190,6 +190,23 @@ TEST_F(TarefasExportacao, CanceladaDuranteOPipelineParaNoPontoDeControloSeguinte
   EXPECT_FALSE(existe("a-base.pdf") || existe("b-base.pdf"));
 }
 
+// The end of the program: every job is cancelled as by its own request, and the wait for
+// them is bounded.
+TEST_F(TarefasExportacao, NoFimDoProgramaCadaTarefaECanceladaEEsperadaComLimite) {
+  Portao& p = portao();
+  const std::string id = registar(app(parar_em(0, "a-adicionar-carimbos", p)),
+                                  {manifesto_com_entradas("a"), manifesto_com_entradas("b")});
+  ASSERT_TRUE(eventos_->esperar_fase(id, "a-adicionar-carimbos"));
+  // Held at its gate, the job is still running when a wait without time ends.
+  EXPECT_FALSE(aguardar_tarefas_exportacao(std::chrono::milliseconds(0)));
+  cancelar_tarefas_exportacao();
+  p.abrir();
+  EXPECT_TRUE(aguardar_tarefas_exportacao(std::chrono::minutes(5)));
+  EXPECT_EQ(estado_json(id),
+            R"({"fase":"cancelada","progresso":1.0,"erro":"Exportação cancelada"})");
+  EXPECT_FALSE(existe("a.pdf") || existe("b.pdf"));
+}
+
 TEST_F(TarefasExportacao, CanceladaEntreManifestosGuardaOPrimeiroFicheiro) {
   Portao& p = portao();
   const std::string id = registar(app(parar_em(0, "concluida", p)),

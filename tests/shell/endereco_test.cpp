@@ -44,6 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         Normalizacao{"http://%41.pt/", "http://a.pt/", "a.pt"},
         Normalizacao{"http://1.2.3.x/", "http://1.2.3.x/", "1.2.3.x"},
         Normalizacao{"http://@exemplo.pt/", "http://exemplo.pt/", "exemplo.pt"},
+        Normalizacao{"http://exemplo.pt/a%zz?b=%#c%4", "http://exemplo.pt/a%zz?b=%#c%4",
+                     "exemplo.pt"},
         Normalizacao{"https://app.exemplo.pt/caminho?q=1#f", "https://app.exemplo.pt/caminho?q=1#f",
                      "app.exemplo.pt"}));
 

@@ -24,7 +24,7 @@ class PoliticaNavegacao : public ::testing::TestWithParam<CasoNavegacao> {};
 
 TEST_P(PoliticaNavegacao, DecideAntesEDepoisDaResposta) {
   const auto& caso = GetParam();
-  auto endereco = ler_endereco(caso.endereco);
+  auto endereco = analisar_endereco(caso.endereco);
   ASSERT_TRUE(endereco) << endereco.erro();
   EXPECT_EQ(decidir_navegacao(*endereco, DOMINIO, caso.get), caso.navegacao);
   if (caso.navegacao == Decisao::permitir_ate_resposta) {
@@ -44,6 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
                       true,
                       D::permitir,
                       {}},
+        // WebKit hands hosts in lower case; the one parser reads every host the same way.
+        CasoNavegacao{
+            "anfitriao_em_maiusculas", "https://APP.Velto.Example/x", true, D::permitir, {}},
+        CasoNavegacao{"percentagem_solta", "https://app.velto.example/a%zz", true, D::permitir, {}},
         CasoNavegacao{"http_no_dominio", "http://app.velto.example/x", true, D::permitir, {}},
         CasoNavegacao{"post_no_dominio", "https://app.velto.example/form", false, D::permitir, {}},
         // Credentials on the authorised domain are not looked at.
@@ -73,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PoliticaNavegacao, NovaJanelaNuncaAbre) {
   const auto decidir = [](const char* texto) {
-    return decidir_nova_janela(*ler_endereco(texto), DOMINIO);
+    return decidir_nova_janela(*analisar_endereco(texto), DOMINIO);
   };
   EXPECT_EQ(decidir("https://app.velto.example/outra"), Decisao::bloquear);
   EXPECT_EQ(decidir("https://example.org/"), Decisao::abrir_no_navegador);
@@ -83,7 +87,7 @@ TEST(PoliticaNavegacao, NovaJanelaNuncaAbre) {
 
 TEST(LigacaoExterna, SoWebNoutroAnfitriaoSemCredenciais) {
   const auto externa = [](const char* texto) {
-    return e_ligacao_externa(*ler_endereco(texto), DOMINIO);
+    return e_ligacao_externa(*analisar_endereco(texto), DOMINIO);
   };
   EXPECT_TRUE(externa("http://example.org"));
   EXPECT_TRUE(externa("HTTPS://example.org"));
@@ -100,7 +104,7 @@ TEST(PoliticaNavegacao, LinhasDeRecusa) {
 }
 
 TEST(PoliticaNavegacao, EnderecoIlegivelEUmaFalha) {
-  EXPECT_FALSE(ler_endereco("não é um endereço"));
+  EXPECT_FALSE(analisar_endereco("não é um endereço"));
 }
 
 }  // namespace

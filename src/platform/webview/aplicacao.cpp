@@ -1,7 +1,9 @@
 #include "platform/webview/aplicacao.hpp"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
@@ -50,9 +52,54 @@ void libertar_tarefa(gpointer dados) {
   delete static_cast<std::function<void()>*>(dados);
 }
 
+// Every window closed, as when the user closes them; the last one ends the loop.
+gboolean ao_sinal_terminar(gpointer dados) {
+  auto& app = *static_cast<EstadoAplicacao*>(dados);
+  std::vector<GtkWidget*> janelas;
+  for (auto& [rotulo, janela] : app.janelas) {
+    if (janela->janela != nullptr) janelas.push_back(GTK_WIDGET(janela->janela));
+  }
+  for (GtkWidget* janela : janelas) gtk_widget_destroy(janela);
+  if (janelas.empty()) gtk_main_quit();
+  return G_SOURCE_CONTINUE;
+}
+
+// After the loop: nothing more is posted, every waiting worker gets its answer, and what the
+// state holds (hooks and shared state that hold the application) is released here, on the
+// main thread, so that the state ends with the run.
+void terminar(EstadoAplicacao& app) {
+  {
+    std::lock_guard<std::mutex> trinco(app.mutex_postar);
+    app.terminado = true;
+  }
+  fechar_seletores_abertos(app);
+  if (app.configuracao.ao_terminar) app.configuracao.ao_terminar();
+  // Tasks posted before the end run now (a window they look for is not found); a worker
+  // waiting for one gets its answer. Bounded: a source that never stays quiet cannot hold us.
+  for (int i = 0; i < 10000 && g_main_context_iteration(nullptr, FALSE); ++i) {
+  }
+  app.tarefas.reset();
+  std::vector<GtkWidget*> janelas;
+  for (auto& [rotulo, janela] : app.janelas) {
+    if (janela->janela != nullptr) janelas.push_back(GTK_WIDGET(janela->janela));
+  }
+  for (GtkWidget* janela : janelas) gtk_widget_destroy(janela);
+  app.janelas.clear();
+  {
+    std::lock_guard<std::mutex> trinco(app.mutex_estados);
+    app.estados.clear();
+  }
+  app.configuracao.tratador_comandos = nullptr;
+  app.configuracao.ao_terminar = nullptr;
+}
+
 }  // namespace
 
 Resultado<void> postar(EstadoAplicacao& app, std::function<void()> tarefa) {
+  // On the main thread the task runs at once (GLib calls it directly), so no lock is held:
+  // it may post again. Only the main thread sets `terminado`.
+  std::unique_lock<std::mutex> trinco(app.mutex_postar, std::defer_lock);
+  if (!app.no_fio_principal()) trinco.lock();
   if (app.terminado.load()) return falha("o ciclo de eventos terminou");
   g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, correr_tarefa,
                              new std::function<void()>(std::move(tarefa)), libertar_tarefa);
@@ -100,7 +147,10 @@ Resultado<void> Aplicacao::executar_em_serie(std::function<void()> tarefa) const
 }
 
 Resultado<void> Aplicacao::executar_tarefa(std::function<void()> tarefa) const {
-  return estado_->tarefas.executar(std::move(tarefa));
+  // Work is queued only while the loop runs: the pool is emptied once it has ended.
+  std::lock_guard<std::mutex> trinco(estado_->mutex_postar);
+  if (estado_->terminado.load()) return falha("o ciclo de eventos terminou");
+  return estado_->tarefas->executar(std::move(tarefa));
 }
 
 Resultado<void> iniciar_gtk() {
@@ -132,8 +182,14 @@ int correr_aplicacao(ConfiguracaoAplicacao configuracao,
     std::lock_guard<std::mutex> trinco(estado->mutex_rotulos);
     ha_janelas = !estado->rotulos.empty();
   }
-  if (ha_janelas) gtk_main();
-  estado->terminado = true;
+  if (ha_janelas) {
+    const guint termo = g_unix_signal_add(SIGTERM, ao_sinal_terminar, estado.get());
+    const guint interrupcao = g_unix_signal_add(SIGINT, ao_sinal_terminar, estado.get());
+    gtk_main();
+    g_source_remove(termo);
+    g_source_remove(interrupcao);
+  }
+  terminar(*estado);
   return 0;
 }
 

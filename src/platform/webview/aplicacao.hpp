@@ -45,6 +45,9 @@ struct ConfiguracaoAplicacao {
   std::vector<std::string> idiomas_ortografia;
   // The folder of the program's web-process extensions; empty: none.
   std::string pasta_extensoes_web;
+  // Runs once on the main thread when the loop has ended (no window left, SIGTERM or SIGINT),
+  // before the workers are waited for: work that must not outlive the program ends here.
+  std::function<void()> ao_terminar;
 };
 
 class Aplicacao {
@@ -107,7 +110,10 @@ class Aplicacao {
 
 // Runs the application: `configurar` once on the main thread before the loop (its error is
 // fatal: one line on the standard error stream and exit code 101), then the loop until no
-// window is left (exit code 0). GTK must have been initialised (see iniciar_gtk).
+// window is left, or until SIGTERM or SIGINT, which close every window (exit code 0). Then
+// pickers still open answer as cancelled, `ao_terminar` runs, tasks already posted to the main
+// thread run, the workers are waited for and the application's state is released. GTK must
+// have been initialised (see iniciar_gtk).
 int correr_aplicacao(ConfiguracaoAplicacao configuracao,
                      std::function<Resultado<void>(const Aplicacao&)> configurar);
 

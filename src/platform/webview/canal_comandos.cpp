@@ -15,11 +15,6 @@
 namespace zavel::webview {
 namespace {
 
-struct ContextoCanal {
-  EstadoAplicacao* app;
-  std::string rotulo;
-};
-
 // Answers are built in a context of our own: the message's context belongs to WebKit and may
 // be gone by the time a task answers.
 JSCContext* contexto_respostas() {
@@ -96,7 +91,8 @@ std::optional<Mensagem> ler_mensagem(JSCValue* valor) {
   return mensagem;
 }
 
-// The reply stays alive until the answer, which is always given on the main thread.
+// The reply stays alive until the answer, which is always given on the main thread. The
+// application is held weakly: an answer that comes after it is gone is dropped.
 Responder criar_responder(EstadoAplicacao& app, WebKitScriptMessageReply* resposta) {
   struct Ligacao {
     explicit Ligacao(WebKitScriptMessageReply* r) : resposta(webkit_script_message_reply_ref(r)) {}
@@ -106,22 +102,26 @@ Responder criar_responder(EstadoAplicacao& app, WebKitScriptMessageReply* respos
     WebKitScriptMessageReply* resposta;
   };
   auto ligacao = std::make_shared<Ligacao>(resposta);
-  return Responder([&app, ligacao](Resultado<JsonResposta> resultado) {
+  return Responder([peso = app.weak_from_this(), ligacao](Resultado<JsonResposta> resultado) {
+    auto app = peso.lock();
+    if (!app) return;
     auto entregar = [ligacao, resultado = std::move(resultado)]() mutable {
       devolver(ligacao->resposta, std::move(resultado));
     };
-    if (app.no_fio_principal()) {
+    if (app->no_fio_principal()) {
       entregar();
     } else {
-      (void)postar(app, std::move(entregar));
+      (void)postar(*app, std::move(entregar));
     }
   });
 }
 
 gboolean ao_receber_mensagem(WebKitUserContentManager*, JSCValue* valor,
                              WebKitScriptMessageReply* resposta, gpointer dados) {
-  auto* canal = static_cast<ContextoCanal*>(dados);
-  EstadoAplicacao& app = *canal->app;
+  auto* canal = static_cast<ContextoJanela*>(dados);
+  auto partilhada = canal->app.lock();
+  if (!partilhada) return FALSE;
+  EstadoAplicacao& app = *partilhada;
   Responder responder = criar_responder(app, resposta);
 
   auto mensagem = ler_mensagem(valor);
@@ -155,10 +155,6 @@ gboolean ao_receber_mensagem(WebKitUserContentManager*, JSCValue* valor,
   return TRUE;
 }
 
-void libertar_contexto(gpointer dados, GClosure*) {
-  delete static_cast<ContextoCanal*>(dados);
-}
-
 }  // namespace
 
 void ligar_canal_comandos(EstadoAplicacao& app, JanelaNativa& janela,
@@ -166,8 +162,7 @@ void ligar_canal_comandos(EstadoAplicacao& app, JanelaNativa& janela,
   webkit_user_content_manager_register_script_message_handler_with_reply(conteudo, CANAL_NATIVO,
                                                                          MUNDO_RELE);
   const std::string sinal = std::string("script-message-with-reply-received::") + CANAL_NATIVO;
-  g_signal_connect_data(conteudo, sinal.c_str(), G_CALLBACK(ao_receber_mensagem),
-                        new ContextoCanal{&app, janela.rotulo}, libertar_contexto, GConnectFlags{});
+  ligar_com_contexto(conteudo, sinal.c_str(), G_CALLBACK(ao_receber_mensagem), app, janela.rotulo);
 
   auto adicionar = [conteudo](const std::string& fonte, const char* mundo) {
     WebKitUserScript* script =

@@ -27,10 +27,10 @@ std::string tipo_mime(const std::string& caminho) {
 }
 
 void servir(WebKitURISchemeRequest* pedido, gpointer dados) {
-  auto* app = static_cast<EstadoAplicacao*>(dados);
+  const auto& prefixo = *static_cast<const std::string*>(dados);
   std::string caminho = webkit_uri_scheme_request_get_path(pedido);
   if (caminho.empty() || caminho == "/") caminho = "/index.html";
-  const std::string completo = app->configuracao.prefixo_recursos + caminho;
+  const std::string completo = prefixo + caminho;
   GBytes* bytes = nullptr;
   if (caminho.find("/..") == std::string::npos) {
     bytes = g_resources_lookup_data(completo.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
@@ -57,7 +57,10 @@ void servir(WebKitURISchemeRequest* pedido, gpointer dados) {
 
 void registar_esquema_local(EstadoAplicacao& app, WebKitWebContext* contexto) {
   const std::string esquema(ESQUEMA_LOCAL);
-  webkit_web_context_register_uri_scheme(contexto, esquema.c_str(), servir, &app, nullptr);
+  // The context keeps a copy of what the handler needs: it outlives the application's state.
+  webkit_web_context_register_uri_scheme(
+      contexto, esquema.c_str(), servir, new std::string(app.configuracao.prefixo_recursos),
+      +[](gpointer dados) { delete static_cast<std::string*>(dados); });
   WebKitSecurityManager* seguranca = webkit_web_context_get_security_manager(contexto);
   webkit_security_manager_register_uri_scheme_as_secure(seguranca, esquema.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(seguranca, esquema.c_str());

@@ -37,7 +37,9 @@ nlohmann::json ler_geometrias(const EstadoAplicacao& app) {
 }
 
 gboolean ao_configurar(GtkWidget* widget, GdkEvent*, gpointer dados) {
-  auto* j = static_cast<JanelaNativa*>(dados);
+  auto e = static_cast<ContextoJanela*>(dados)->encontrar();
+  if (!e) return FALSE;
+  JanelaNativa* j = e->janela;
   if (!gtk_widget_get_visible(widget) || gtk_window_is_maximized(j->janela)) return FALSE;
   gtk_window_get_position(j->janela, &j->geometria.x, &j->geometria.y);
   gtk_window_get_size(j->janela, &j->geometria.largura, &j->geometria.altura);
@@ -46,8 +48,9 @@ gboolean ao_configurar(GtkWidget* widget, GdkEvent*, gpointer dados) {
 }
 
 gboolean ao_mudar_estado(GtkWidget*, GdkEventWindowState* evento, gpointer dados) {
-  auto* j = static_cast<JanelaNativa*>(dados);
-  j->geometria.maximizada = (evento->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  auto e = static_cast<ContextoJanela*>(dados)->encontrar();
+  if (!e) return FALSE;
+  e->janela->geometria.maximizada = (evento->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
   return FALSE;
 }
 
@@ -76,9 +79,9 @@ void restaurar_geometria(EstadoAplicacao& app, JanelaNativa& j) {
 
 void acompanhar_geometria(EstadoAplicacao& app, JanelaNativa& j) {
   if (!acompanhada(app, j.rotulo)) return;
-  // The record lives as long as the window (erased only after its destroy signal).
-  g_signal_connect(j.janela, "configure-event", G_CALLBACK(ao_configurar), &j);
-  g_signal_connect(j.janela, "window-state-event", G_CALLBACK(ao_mudar_estado), &j);
+  // The handlers find the record by label: an event after the destroy signal finds none.
+  ligar_com_contexto(j.janela, "configure-event", G_CALLBACK(ao_configurar), app, j.rotulo);
+  ligar_com_contexto(j.janela, "window-state-event", G_CALLBACK(ao_mudar_estado), app, j.rotulo);
 }
 
 void guardar_geometria(EstadoAplicacao& app, JanelaNativa& j) {

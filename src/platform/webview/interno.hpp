@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -19,6 +20,8 @@
 #include "platform/webview/aplicacao.hpp"
 
 namespace zavel::webview {
+
+struct SeletorAberto;
 
 struct JanelaNativa {
   std::string rotulo;
@@ -48,9 +51,17 @@ struct EstadoAplicacao : std::enable_shared_from_this<EstadoAplicacao> {
   std::mutex mutex_estados;
   std::unordered_map<std::type_index, std::shared_ptr<void>> estados;
 
-  PoolFios tarefas{std::max(4u, std::thread::hardware_concurrency())};
-  // Never destroyed: a command still queued when the loop ends must not hold the exit.
+  std::set<SeletorAberto*> seletores_abertos;  // pickers on screen, main thread
+
+  // The workers of task commands; emptied and waited for when the loop has ended.
+  std::unique_ptr<PoolFios> tarefas =
+      std::make_unique<PoolFios>(std::max(4u, std::thread::hardware_concurrency()));
+  // The one worker of the synchronous commands, in call order. Never destroyed: a command still
+  // queued when the loop ends must not hold the exit.
   PoolFios& serie = *new PoolFios(1);
+  // Set once, when the loop has ended, under the lock that every post takes: a post after it
+  // is refused, one before it runs while the end drains the main context.
+  std::mutex mutex_postar;
   std::atomic<bool> terminado{false};
 
   bool no_fio_principal() const { return std::this_thread::get_id() == fio_principal; }
@@ -89,6 +100,26 @@ Resultado<T> com_janela(EstadoAplicacao& app, const std::string& rotulo, F f) {
   });
 }
 
+// What a signal handler of one window keeps: the application, weakly (a signal that comes
+// after the application is gone finds nothing), and the window's label (a window destroyed
+// meanwhile is not found).
+struct ContextoJanela {
+  std::weak_ptr<EstadoAplicacao> app;
+  std::string rotulo;
+
+  struct Encontrada {
+    std::shared_ptr<EstadoAplicacao> app;  // held while the handler runs
+    JanelaNativa* janela;
+  };
+  // Main thread: the application and the window, when both still exist.
+  std::optional<Encontrada> encontrar() const;
+};
+
+// Connects `funcao` to `sinal` of `objeto` with a ContextoJanela of its own, freed with the
+// connection.
+gulong ligar_com_contexto(gpointer objeto, const char* sinal, GCallback funcao,
+                          EstadoAplicacao& app, const std::string& rotulo);
+
 // Building blocks of the window (other files of the framework).
 void ligar_canal_comandos(EstadoAplicacao& app, JanelaNativa& janela,
                           WebKitUserContentManager* conteudo);
@@ -98,5 +129,7 @@ void acompanhar_geometria(EstadoAplicacao& app, JanelaNativa& janela);
 void guardar_geometria(EstadoAplicacao& app, JanelaNativa& janela);
 void ligar_sinais_janela(EstadoAplicacao& app, JanelaNativa& janela);
 std::string endereco_embutido(std::string_view caminho);
+// Answers every picker still on screen as cancelled and closes it (the loop has ended).
+void fechar_seletores_abertos(EstadoAplicacao& app);
 
 }  // namespace zavel::webview

@@ -1,6 +1,6 @@
 // WebKit's and GTK's signals of one window, turned into the window's hooks. Every handler
-// runs on the main thread; each finds its window by label, so a window destroyed meanwhile
-// is simply not found.
+// runs on the main thread; each finds the application (held weakly) and its window by label,
+// so a window destroyed meanwhile, or an application gone, is simply not found.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -12,25 +12,12 @@
 namespace zavel::webview {
 namespace {
 
-struct Contexto {
-  EstadoAplicacao* app;
-  std::string rotulo;
-  JanelaNativa* janela() const { return app->procurar(rotulo); }
-};
-
-std::shared_ptr<EstadoAplicacao> partilhado(EstadoAplicacao* app) {
-  return app->shared_from_this();
-}
-
-void libertar(gpointer dados, GClosure*) {
-  delete static_cast<Contexto*>(dados);
-}
+using Contexto = ContextoJanela;
 
 template <class F>
 void ligar(gpointer objeto, const char* sinal, F funcao, EstadoAplicacao& app,
            const std::string& rotulo) {
-  g_signal_connect_data(objeto, sinal, G_CALLBACK(funcao), new Contexto{&app, rotulo}, libertar,
-                        GConnectFlags{});
+  ligar_com_contexto(objeto, sinal, G_CALLBACK(funcao), app, rotulo);
 }
 
 std::string endereco_atual(WebKitWebView* vista) {
@@ -38,8 +25,10 @@ std::string endereco_atual(WebKitWebView* vista) {
   return uri != nullptr ? uri : "";
 }
 
-void chamar_carregamento(const Contexto& c, JanelaNativa& j, const EventoCarregamento& evento) {
-  Janela handle(partilhado(c.app), c.rotulo);
+void chamar_carregamento(const Contexto& c, const Contexto::Encontrada& e,
+                         const EventoCarregamento& evento) {
+  JanelaNativa& j = *e.janela;
+  Janela handle(e.app, c.rotulo);
   if (j.ganchos.ao_mudar_carregamento) j.ganchos.ao_mudar_carregamento(handle, evento);
   if (j.opcoes.ao_carregar &&
       (evento.fase == FaseCarregamento::iniciado || evento.fase == FaseCarregamento::terminado)) {
@@ -49,13 +38,13 @@ void chamar_carregamento(const Contexto& c, JanelaNativa& j, const EventoCarrega
 
 void ao_mudar_carregamento(WebKitWebView* vista, WebKitLoadEvent fase, gpointer dados) {
   auto* c = static_cast<Contexto*>(dados);
-  JanelaNativa* j = c->janela();
-  if (j == nullptr) return;
+  auto e = c->encontrar();
+  if (!e) return;
   EventoCarregamento evento{};
   switch (fase) {
     case WEBKIT_LOAD_STARTED:
       evento.fase = FaseCarregamento::iniciado;
-      evento.pedido_do_programa = std::exchange(j->carregamento_do_programa, false);
+      evento.pedido_do_programa = std::exchange(e->janela->carregamento_do_programa, false);
       break;
     case WEBKIT_LOAD_REDIRECTED:
       evento.fase = FaseCarregamento::redirecionado;
@@ -74,7 +63,7 @@ void ao_mudar_carregamento(WebKitWebView* vista, WebKitLoadEvent fase, gpointer 
       if (const char* uri = webkit_web_resource_get_uri(principal)) evento.endereco = uri;
     }
   }
-  chamar_carregamento(*c, *j, evento);
+  chamar_carregamento(*c, *e, evento);
 }
 
 // Only the main frame's own document is the view's main resource: iframes' documents and
@@ -82,20 +71,21 @@ void ao_mudar_carregamento(WebKitWebView* vista, WebKitLoadEvent fase, gpointer 
 void ao_iniciar_recurso(WebKitWebView* vista, WebKitWebResource* recurso, WebKitURIRequest* pedido,
                         gpointer dados) {
   auto* c = static_cast<Contexto*>(dados);
-  JanelaNativa* j = c->janela();
-  if (j == nullptr || recurso != webkit_web_view_get_main_resource(vista)) return;
+  auto e = c->encontrar();
+  if (!e || recurso != webkit_web_view_get_main_resource(vista)) return;
   EventoCarregamento evento{};
   evento.fase = FaseCarregamento::pedido;
   const char* uri = webkit_uri_request_get_uri(pedido);
   evento.endereco = uri != nullptr ? uri : "";
-  chamar_carregamento(*c, *j, evento);
+  chamar_carregamento(*c, *e, evento);
 }
 
 gboolean ao_falhar_carregamento(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* erro,
                                 gpointer dados) {
   auto* c = static_cast<Contexto*>(dados);
-  JanelaNativa* j = c->janela();
-  if (j == nullptr) return FALSE;
+  auto e = c->encontrar();
+  if (!e) return FALSE;
+  JanelaNativa* j = e->janela;
   EventoCarregamento evento{};
   evento.fase = FaseCarregamento::falhou;
   evento.endereco = uri != nullptr ? uri : "";
@@ -103,7 +93,7 @@ gboolean ao_falhar_carregamento(WebKitWebView*, WebKitLoadEvent, gchar* uri, GEr
   evento.interrompido_pela_politica = g_error_matches(
       erro, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
   evento.cancelado = g_error_matches(erro, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
-  Janela handle(partilhado(c->app), c->rotulo);
+  Janela handle(e->app, c->rotulo);
   bool tratado =
       j->ganchos.ao_mudar_carregamento && j->ganchos.ao_mudar_carregamento(handle, evento);
   return tratado ? TRUE : FALSE;
@@ -112,9 +102,10 @@ gboolean ao_falhar_carregamento(WebKitWebView*, WebKitLoadEvent, gchar* uri, GEr
 gboolean ao_decidir(WebKitWebView*, WebKitPolicyDecision* decisao, WebKitPolicyDecisionType tipo,
                     gpointer dados) {
   auto* c = static_cast<Contexto*>(dados);
-  JanelaNativa* j = c->janela();
-  if (j == nullptr) return FALSE;
-  Janela handle(partilhado(c->app), c->rotulo);
+  auto e = c->encontrar();
+  if (!e) return FALSE;
+  JanelaNativa* j = e->janela;
+  Janela handle(e->app, c->rotulo);
   if (tipo == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
     if (!j->ganchos.ao_decidir_resposta) return FALSE;
     auto* resposta = WEBKIT_RESPONSE_POLICY_DECISION(decisao);
@@ -145,11 +136,11 @@ gboolean ao_decidir(WebKitWebView*, WebKitPolicyDecision* decisao, WebKitPolicyD
 // window.open(): refused (NULL), after the hook has seen the address.
 GtkWidget* ao_criar(WebKitWebView*, WebKitNavigationAction* acao, gpointer dados) {
   auto* c = static_cast<Contexto*>(dados);
-  JanelaNativa* j = c->janela();
+  auto e = c->encontrar();
+  JanelaNativa* j = e ? e->janela : nullptr;
   if (j != nullptr && j->opcoes.ao_pedir_nova_janela) {
     WebKitURIRequest* pedido = webkit_navigation_action_get_request(acao);
-    j->opcoes.ao_pedir_nova_janela(Janela(partilhado(c->app), c->rotulo),
-                                   webkit_uri_request_get_uri(pedido));
+    j->opcoes.ao_pedir_nova_janela(Janela(e->app, c->rotulo), webkit_uri_request_get_uri(pedido));
   }
   return nullptr;
 }
@@ -162,25 +153,27 @@ gboolean ao_dialogo_script(WebKitWebView*, WebKitScriptDialog*, gpointer) {
 gboolean ao_menu_contexto(WebKitWebView*, WebKitContextMenu* menu, GdkEvent* evento,
                           WebKitHitTestResult* alvo, gpointer dados) {
   auto* c = static_cast<Contexto*>(dados);
-  JanelaNativa* j = c->janela();
-  if (j == nullptr || !j->ganchos.ao_menu_contexto) return FALSE;
-  return j->ganchos.ao_menu_contexto(Janela(partilhado(c->app), c->rotulo), menu, alvo, evento)
-             ? TRUE
-             : FALSE;
+  auto e = c->encontrar();
+  if (!e || !e->janela->ganchos.ao_menu_contexto) return FALSE;
+  JanelaNativa* j = e->janela;
+  return j->ganchos.ao_menu_contexto(Janela(e->app, c->rotulo), menu, alvo, evento) ? TRUE : FALSE;
 }
 
 gboolean ao_pedir_fecho(GtkWidget*, GdkEvent*, gpointer dados) {
   auto* c = static_cast<Contexto*>(dados);
-  JanelaNativa* j = c->janela();
-  if (j == nullptr || !j->ganchos.ao_pedir_fecho) return FALSE;
+  auto e = c->encontrar();
+  if (!e || !e->janela->ganchos.ao_pedir_fecho) return FALSE;
+  JanelaNativa* j = e->janela;
   PedidoFecho pedido;
-  j->ganchos.ao_pedir_fecho(Janela(partilhado(c->app), c->rotulo), pedido);
+  j->ganchos.ao_pedir_fecho(Janela(e->app, c->rotulo), pedido);
   return pedido.retido() ? TRUE : FALSE;
 }
 
 void ao_destruir(GtkWidget*, gpointer dados) {
   auto* c = static_cast<Contexto*>(dados);
-  EstadoAplicacao& app = *c->app;
+  auto partilhada = c->app.lock();
+  if (!partilhada) return;
+  EstadoAplicacao& app = *partilhada;
   auto it = app.janelas.find(c->rotulo);
   if (it == app.janelas.end()) return;
   guardar_geometria(app, *it->second);
@@ -193,10 +186,27 @@ void ao_destruir(GtkWidget*, gpointer dados) {
     app.rotulos.erase(c->rotulo);
     vazia = app.rotulos.empty();
   }
-  if (vazia) gtk_main_quit();
+  // Windows destroyed after the loop (the program is ending) have no loop to end.
+  if (vazia && gtk_main_level() > 0) gtk_main_quit();
 }
 
 }  // namespace
+
+std::optional<ContextoJanela::Encontrada> ContextoJanela::encontrar() const {
+  auto partilhada = app.lock();
+  if (!partilhada) return std::nullopt;
+  JanelaNativa* janela = partilhada->procurar(rotulo);
+  if (janela == nullptr) return std::nullopt;
+  return Encontrada{std::move(partilhada), janela};
+}
+
+gulong ligar_com_contexto(gpointer objeto, const char* sinal, GCallback funcao,
+                          EstadoAplicacao& app, const std::string& rotulo) {
+  return g_signal_connect_data(
+      objeto, sinal, funcao, new ContextoJanela{app.weak_from_this(), rotulo},
+      +[](gpointer dados, GClosure*) { delete static_cast<ContextoJanela*>(dados); },
+      GConnectFlags{});
+}
 
 void ligar_sinais_janela(EstadoAplicacao& app, JanelaNativa& j) {
   const std::string& r = j.rotulo;

@@ -1,5 +1,7 @@
 #include "shell/comandos/abrir_temporario.hpp"
 
+#include "platform/ficheiros.hpp"
+#include "platform/pasta_privada.hpp"
 #include "shell/comandos/comandos_ficheiros.hpp"
 
 namespace zavel::shell {
@@ -24,10 +26,16 @@ Resultado<void> abrir_temporario(const std::string& nome, const std::string& bas
   if (!nome_temporario_valido(nome)) return falha(TEXTO_NOME_TEMPORARIO_COM_CAMINHO);
   auto bytes = descodificar_conteudo(base64);
   if (!bytes) return bytes.erro_como_valor();
+  if (auto r = platform::criar_pastas(pasta_base.parent_path()); !r) return r;
   const auto pasta = pasta_base / "zaveldor";
-  if (auto r = criar_diretorio(pasta.string()); !r) return r;
+  for (const auto& privada : {pasta_base, pasta}) {
+    if (auto r = platform::preparar_pasta_privada(privada); !r) return r;
+  }
   const auto caminho = pasta / nome;
-  if (auto r = escrever_ficheiro(caminho, *bytes, Durabilidade::em_memoria); !r) return r;
+  auto ficheiro = platform::abrir_ficheiro_sem_ligacao(caminho);
+  if (!ficheiro) return ficheiro.erro_como_valor();
+  if (auto r = platform::escrever_tudo(*ficheiro, *bytes); !r) return r;
+  if (auto r = platform::fechar_ficheiro(std::move(*ficheiro)); !r) return r;
   return abrir(caminho.string());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// abrir_temporario: a copy of some bytes in the program's temporary folder, opened with the
-// system's default program for its kind.
+// abrir_temporario: a copy of some bytes in the program's private temporary folder, opened
+// with the system's default program for its kind.
 
 #include <filesystem>
 #include <functional>
@@ -23,7 +23,10 @@ using AbridorSistema = std::function<Resultado<void>(const std::string& caminho_
 bool nome_temporario_valido(const std::string& nome);
 
 // Writes the decoded bytes to `pasta_base`/zaveldor/`nome` (created or overwritten in place)
-// and opens that file.
+// and opens that file. `pasta_base` (its parents are created) and its "zaveldor" folder are
+// this user's alone: created 0700, and refused with the system's error text when either is a
+// symbolic link, another user's or open to others; the copy itself is never written through a
+// symbolic link.
 Resultado<void> abrir_temporario(const std::string& nome, const std::string& base64,
                                  const std::filesystem::path& pasta_base,
                                  const AbridorSistema& abrir);

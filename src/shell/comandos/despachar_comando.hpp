@@ -60,7 +60,9 @@ struct ServicosComandos {
   std::function<Resultado<void>(std::function<void()>)> executar_em_serie;
   SeletoresNativos seletores;
   AbridorSistema abrir_no_sistema;
-  std::filesystem::path pasta_temporaria;  // the system's
+  // The program's own folder under the user's runtime folder; abrir_temporario's copies go
+  // below it.
+  std::filesystem::path pasta_temporaria;
   pdf_export::AppExportacao exportacao;
   ComandosJanela janela = comandos_janela_indisponiveis();
 };

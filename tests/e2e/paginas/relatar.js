@@ -10,3 +10,11 @@ window.relatar = function (dados) {
 window.descrever = function (erro) {
   return typeof erro === 'string' ? erro : String(erro && erro.message !== undefined ? erro.message : erro);
 };
+// Reports a call's answer under `nome`: its value, or the text it was refused with.
+window.relatarResposta = async function (nome, promessa) {
+  try {
+    await relatar({ relatorio: nome, ok: true, valor: await promessa });
+  } catch (erro) {
+    await relatar({ relatorio: nome, ok: false, erro: descrever(erro) });
+  }
+};
