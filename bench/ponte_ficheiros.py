@@ -93,18 +93,10 @@ class PingJanela(threading.Thread):
 
     def __init__(self, nome_display, pid):
         super().__init__(daemon=True)
-        from Xlib import X, display as xdisplay
-        from Xlib.support import unix_connect
+        from Xlib import X
+        from janelas_x import ligar_display
         self.X = X
-        # The program reaches its Xvfb through the abstract socket of this network namespace;
-        # python-xlib prefers the socket's path in /tmp, which another namespace's Xvfb may
-        # own. Connect as the program does.
-        existe = unix_connect.os.path.exists
-        unix_connect.os.path.exists = lambda c: False if c.startswith("/tmp/.X11-unix/") else existe(c)
-        try:
-            self.d = xdisplay.Display(nome_display)
-        finally:
-            unix_connect.os.path.exists = existe
+        self.d = ligar_display(nome_display)
         self.raiz = self.d.screen().root
         self.raiz.change_attributes(event_mask=X.SubstructureNotifyMask)
         self.protocolos = self.d.intern_atom("WM_PROTOCOLS")

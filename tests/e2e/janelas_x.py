@@ -6,9 +6,22 @@ import re
 import time
 
 from Xlib import X, display as xdisplay, error as xerror, protocol
+from Xlib.support import unix_connect
 
 # The loading window is small (400 x 280); the main window is the workspace's size.
 LARGURA_MAXIMA_CARREGAMENTO = 600
+
+
+def ligar_display(nome_display):
+    """A connection to the X server as the program makes it. The program reaches its Xvfb
+    through the abstract socket of its own network namespace; python-xlib prefers the socket's
+    path in /tmp, which is shared by every namespace and may belong to another run's Xvfb."""
+    existe = unix_connect.os.path.exists
+    unix_connect.os.path.exists = lambda c: False if c.startswith("/tmp/.X11-unix/") else existe(c)
+    try:
+        return xdisplay.Display(nome_display)
+    finally:
+        unix_connect.os.path.exists = existe
 
 
 def religar(metodo):
@@ -32,7 +45,7 @@ class Ecra:
         self.ligar()
 
     def ligar(self):
-        self.d = xdisplay.Display(self.nome)
+        self.d = ligar_display(self.nome)
         self.raiz = self.d.screen().root
 
     def fechar(self):
