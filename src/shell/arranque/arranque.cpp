@@ -16,12 +16,12 @@
 #include "shell/arranque/alterar_url_destino.hpp"
 #include "shell/arranque/configuracao.hpp"
 #include "shell/arranque/configuracao_wrapper.hpp"
-#include "shell/comandos/despacho.hpp"
 #include "shell/base/estados.hpp"
+#include "shell/comandos/despachar_comando.hpp"
+#include "shell/comandos/servicos_comandos.hpp"
 #include "shell/ecras/ligacao_ecras.hpp"
 #include "shell/menu_contexto/registo_menu_contexto.hpp"
 #include "shell/scripts_pagina/scripts.hpp"
-#include "shell/comandos/servicos_comandos.hpp"
 
 extern "C" void zavel_web_register_resource(void);
 
@@ -112,19 +112,20 @@ Resultado<Endereco> resolver_endereco_inicial(const std::optional<std::string>& 
   return validar_url_destino(configuracao->url_destino);
 }
 
-Resultado<void> configurar_aplicacao(const webview::Aplicacao& app) {
+Resultado<std::shared_ptr<const ServicosComandos>> configurar_aplicacao(
+    const webview::Aplicacao& app) {
   const std::string wrapper = script_wrapper();
   auto pasta = pasta_configuracao_programa();
   if (!pasta) return pasta.erro_como_valor();
   auto inicio = resolver_endereco_inicial(variavel_utf8("PELUN_START_URL"), *pasta);
   if (!inicio) return inicio.erro_como_valor();
 
-  app.gerir(std::make_shared<DominioAutorizado>(inicio->host));
-  app.gerir(std::make_shared<EstadoPedidoFecho>());
-  auto flags = std::make_shared<FlagsArranque>();
-  app.gerir(std::make_shared<EstadoArranque>());
-  app.gerir(flags);
-  app.gerir(criar_servicos_comandos(app));
+  const EstadosPartilhados estados{std::make_shared<DominioAutorizado>(inicio->host),
+                                   std::make_shared<EstadoPedidoFecho>(),
+                                   std::make_shared<EstadoArranque>()};
+  app.gerir(estados.dominio);
+  app.gerir(estados.fecho);
+  app.gerir(estados.arranque);
   const std::string versao = script_versao(VERSAO_APLICACAO);
 
   webview::OpcoesJanela carregamento;
@@ -149,12 +150,13 @@ Resultado<void> configurar_aplicacao(const webview::Aplicacao& app) {
   principal.altura = 800;
   principal.arrastar_ficheiros = false;
   principal.script_pagina = versao + "\n" + wrapper;
-  ligar_ecras(app, carregamento, principal);
+  const LigacaoEcras ecras = ligar_ecras(app, estados, carregamento, principal);
 
   if (auto j = app.construir_janela(std::move(carregamento)); !j) return j.erro_como_valor();
   if (auto j = app.construir_janela(std::move(principal)); !j) return j.erro_como_valor();
   registar_filtro_menu_contexto(app);
-  return instalar_ganchos_principal(app);
+  if (auto g = instalar_ganchos_principal(app, ecras); !g) return g.erro_como_valor();
+  return criar_servicos_comandos(app, ecras.contexto);
 }
 
 int executar_aplicacao() {
@@ -174,19 +176,20 @@ int executar_aplicacao() {
   }
   webview::ConfiguracaoAplicacao c = std::move(configuracao).valor();
   configurar_ortografia(c);
-  // The handler needs the application it belongs to, which exists only inside the run. It
-  // lives in the application's own configuration, so it holds the application weakly: the
-  // state ends with the run.
-  auto aplicacao = std::make_shared<std::weak_ptr<webview::EstadoAplicacao>>();
-  c.tratador_comandos = [aplicacao](webview::PedidoComando& pedido) {
-    auto estado = aplicacao->lock();
-    return estado != nullptr && despachar_comando(webview::Aplicacao(estado), pedido);
+  // The handler is part of the configuration, made before the run; setup, inside the run,
+  // hands it the services it dispatches with.
+  auto servicos = std::make_shared<std::shared_ptr<const ServicosComandos>>();
+  c.tratador_comandos = [servicos](webview::PedidoComando& pedido) {
+    return *servicos != nullptr && despachar_comando(pedido, *servicos);
   };
   c.ao_terminar = terminar_exportacoes;
-  return webview::correr_aplicacao(std::move(c), [aplicacao](const webview::Aplicacao& app) {
-    *aplicacao = app.interno();
-    return configurar_aplicacao(app);
-  });
+  return webview::correr_aplicacao(std::move(c),
+                                   [servicos](const webview::Aplicacao& app) -> Resultado<void> {
+                                     auto feitos = configurar_aplicacao(app);
+                                     if (!feitos) return feitos.erro_como_valor();
+                                     *servicos = std::move(feitos).valor();
+                                     return {};
+                                   });
 }
 
 }  // namespace zavel::shell

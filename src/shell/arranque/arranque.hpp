@@ -6,12 +6,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "comum/resultado.hpp"
 #include "platform/webview/aplicacao.hpp"
 #include "shell/base/endereco.hpp"
+#include "shell/comandos/despachar_comando.hpp"
 
 namespace zavel::shell {
 
@@ -28,7 +30,10 @@ void mostrar_erro_webkit(const std::string& mensagem);
 Resultado<Endereco> resolver_endereco_inicial(const std::optional<std::string>& ambiente,
                                               const std::filesystem::path& pasta);
 
-Resultado<void> configurar_aplicacao(const webview::Aplicacao& app);
+// Setup, once on the main thread before the loop: the shared states, the two windows with
+// their hooks, and the services with which the command handler dispatches.
+Resultado<std::shared_ptr<const ServicosComandos>> configurar_aplicacao(
+    const webview::Aplicacao& app);
 
 // The end of the run: every running export job is cancelled and waited for, at most
 // ESPERA_EXPORTACOES_NO_FIM, so that each removes its temporaries before the process ends.

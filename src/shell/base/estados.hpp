@@ -48,8 +48,16 @@ struct DadosArranque {
 // One mutex over the whole record.
 using EstadoArranque = MutexEnvenenavel<DadosArranque>;
 
-// Held by the handlers, not registered: shared by the navigation policy and the
-// navigation-completion handler, and the once-flag of the main window's reveal.
+// The three above, made once by setup: registered with the framework for the commands that
+// look them up by type, and handed to the hooks that use them.
+struct EstadosPartilhados {
+  std::shared_ptr<DominioAutorizado> dominio;
+  std::shared_ptr<EstadoPedidoFecho> fecho;
+  std::shared_ptr<EstadoArranque> arranque;
+};
+
+// Held by the handlers (in the screens' context), not registered: shared by the navigation
+// policy and the navigation-completion handler, and the once-flag of the main window's reveal.
 struct FlagsArranque {
   std::atomic<bool> navegacao_em_curso{false};
   std::atomic<bool> apresentacao_feita{false};

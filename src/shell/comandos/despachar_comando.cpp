@@ -32,7 +32,7 @@ RespostaComando em_json(Resultado<T> r) {
 // A text argument read where it lies: file contents arrive as one Base64 text of any size.
 Resultado<const std::string*> texto(const PedidoComando& p, std::string_view chave) {
   return json::ler_argumento_com(
-      p.argumentos, p.nome, chave, [](const json::Json& valor) -> Resultado<const std::string*> {
+      p.argumentos, p.comando, chave, [](const json::Json& valor) -> Resultado<const std::string*> {
         if (valor.is_string()) return &valor.get_ref<const std::string&>();
         return json::ler<std::string>(valor).erro_como_valor();  // the reader's own text
       });
@@ -40,7 +40,7 @@ Resultado<const std::string*> texto(const PedidoComando& p, std::string_view cha
 
 // A required argument whose value the body reads itself.
 Resultado<const json::Json*> presente(const PedidoComando& p, std::string_view chave) {
-  return json::ler_argumento_com(p.argumentos, p.nome, chave, [](const json::Json& valor) {
+  return json::ler_argumento_com(p.argumentos, p.comando, chave, [](const json::Json& valor) {
     return Resultado<const json::Json*>(&valor);
   });
 }
@@ -71,13 +71,13 @@ constexpr std::array<EntradaComando, 22> kTabela{{
      [](P p, S s) { return nulo(s.janela.fechar_janela(p.janela)); }},
     {"registar_escuta_pedido_fecho", Execucao::janela,
      [](P p, S s) -> RespostaComando {
-       auto ativo = json::ler_argumento<bool>(p.argumentos, p.nome, "ativo");
+       auto ativo = json::ler_argumento<bool>(p.argumentos, p.comando, "ativo");
        if (!ativo) return ativo.erro_como_valor();
        return nulo(s.janela.registar_escuta_pedido_fecho(*ativo));
      }},
     {"confirmar_rececao_pedido_fecho", Execucao::janela,
      [](P p, S s) -> RespostaComando {
-       auto pedido = json::ler_argumento<std::uint64_t>(p.argumentos, p.nome, "pedido");
+       auto pedido = json::ler_argumento<std::uint64_t>(p.argumentos, p.comando, "pedido");
        if (!pedido) return pedido.erro_como_valor();
        return nulo(s.janela.confirmar_rececao_pedido_fecho(*pedido));
      }},
@@ -159,7 +159,7 @@ constexpr std::array<EntradaComando, 22> kTabela{{
      }},
     {"definir_versao_velto", Execucao::janela,
      [](P p, S s) -> RespostaComando {
-       auto versao = json::ler_argumento_opcional<std::string>(p.argumentos, p.nome, "versao");
+       auto versao = json::ler_argumento_opcional<std::string>(p.argumentos, p.comando, "versao");
        if (!versao) return versao.erro_como_valor();
        return nulo(s.janela.definir_versao_velto(*versao));
      }},
@@ -215,9 +215,9 @@ bool comando_do_programa(std::string_view nome) {
   return procurar_comando(nome) != nullptr;
 }
 
-bool despachar_comando(PedidoComando pedido,
+bool despachar_comando(PedidoComando& pedido,
                        const std::shared_ptr<const ServicosComandos>& servicos) {
-  const EntradaComando* entrada = procurar_comando(pedido.nome);
+  const EntradaComando* entrada = procurar_comando(pedido.comando);
   if (entrada == nullptr) return false;
   if (entrada->execucao == Execucao::janela) {
     // The body runs now, in order with the window's own events; its answer waits for the

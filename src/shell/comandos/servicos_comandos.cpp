@@ -5,16 +5,17 @@
 #include "pdf_export/exportar_manifesto.hpp"
 #include "platform/pastas_sistema.hpp"
 #include "shell/arranque/alterar_url_destino.hpp"
-#include "shell/impressao/comando_imprimir.hpp"
-#include "shell/ecras/comandos_ecras.hpp"
-#include "shell/comandos/emissor_eventos.hpp"
 #include "shell/base/estados.hpp"
+#include "shell/comandos/emissor_eventos.hpp"
+#include "shell/ecras/comandos_ecras.hpp"
+#include "shell/impressao/comando_imprimir.hpp"
 
 namespace zavel::shell {
 
-ComandosJanela comandos_janela_programa(const webview::Aplicacao& app) {
+ComandosJanela comandos_janela_programa(const webview::Aplicacao& app,
+                                        std::shared_ptr<ContextoEcras> ecras) {
   ComandosJanela c = comandos_janela_indisponiveis();
-  ligar_comandos_ecras(app, c);
+  ligar_comandos_ecras(app, std::move(ecras), c);
   // Only the window main may call commands, so its view is the one printed.
   c.imprimir_para_pdf = [iniciar = iniciar_impressao_na_janela(app, "main")](
                             const std::string& caminho,
@@ -33,7 +34,8 @@ ComandosJanela comandos_janela_programa(const webview::Aplicacao& app) {
   return c;
 }
 
-std::shared_ptr<ServicosComandos> criar_servicos_comandos(const webview::Aplicacao& app) {
+std::shared_ptr<const ServicosComandos> criar_servicos_comandos(
+    const webview::Aplicacao& app, std::shared_ptr<ContextoEcras> ecras) {
   auto s = std::make_shared<ServicosComandos>();
   s->executar_tarefa = [app](std::function<void()> tarefa) {
     return app.executar_tarefa(std::move(tarefa));
@@ -49,7 +51,7 @@ std::shared_ptr<ServicosComandos> criar_servicos_comandos(const webview::Aplicac
   s->abrir_no_sistema = [app](const std::string& alvo) { return app.abrir(alvo); };
   s->pasta_temporaria = platform::pasta_execucao_utilizador() / app.configuracao().identificador;
   s->exportacao = {std::make_shared<EmissorJanelas>(app), pdf_export::exportar_manifesto};
-  s->janela = comandos_janela_programa(app);
+  s->janela = comandos_janela_programa(app, std::move(ecras));
   return s;
 }
 

@@ -7,15 +7,18 @@
 
 #include "platform/webview/aplicacao.hpp"
 #include "shell/comandos/despachar_comando.hpp"
+#include "shell/ecras/apresentacao.hpp"
 
 namespace zavel::shell {
 
 // The commands whose bodies belong to the windows, the close handshake, the start address and
 // printing: one table, filled here as those bodies exist; the others answer that they are not
 // available.
-ComandosJanela comandos_janela_programa(const webview::Aplicacao& app);
+ComandosJanela comandos_janela_programa(const webview::Aplicacao& app,
+                                        std::shared_ptr<ContextoEcras> ecras);
 
-// Registered as shared state by set-up; the handler looks it up for every request.
-std::shared_ptr<ServicosComandos> criar_servicos_comandos(const webview::Aplicacao& app);
+// Made by setup and handed to the command handler, which dispatches every request with them.
+std::shared_ptr<const ServicosComandos> criar_servicos_comandos(
+    const webview::Aplicacao& app, std::shared_ptr<ContextoEcras> ecras);
 
 }  // namespace zavel::shell

@@ -8,11 +8,11 @@
 #include <string>
 #include <utility>
 
-#include "shell/navegacao_fecho/acompanhamento_navegacao.hpp"
-#include "shell/ecras/apresentacao.hpp"
 #include "shell/base/estados.hpp"
 #include "shell/base/janela_webview.hpp"
 #include "shell/base/linha_erro.hpp"
+#include "shell/ecras/apresentacao.hpp"
+#include "shell/navegacao_fecho/acompanhamento_navegacao.hpp"
 #include "shell/navegacao_fecho/pedido_fecho.hpp"
 #include "shell/navegacao_fecho/politica_navegacao.hpp"
 #include "shell/scripts_pagina/scripts_ecras.hpp"
@@ -32,19 +32,19 @@ void abrir_no_navegador_predefinido(const webview::Aplicacao& app, const std::st
 
 // Runs `decidir` with the authorised domain under its read lock.
 template <class F>
-auto com_dominio(const webview::Aplicacao& app, F&& decidir) {
-  auto dominio = app.estado<DominioAutorizado>();
-  std::shared_lock<std::shared_mutex> trinco(dominio->trinco);
-  return decidir(std::string_view(dominio->dominio));
+auto com_dominio(const DominioAutorizado& dominio, F&& decidir) {
+  std::shared_lock<std::shared_mutex> trinco(dominio.trinco);
+  return decidir(std::string_view(dominio.dominio));
 }
 
 // The navigation handler of the window "main": any frame's navigation, decided for good where
 // it can be, else at its response. Which frame it is for is not known here, so nothing of it
 // is kept for the main frame's load.
-bool tratar_navegacao(const webview::Aplicacao& app, const webview::PedidoNavegacao& pedido) {
+bool tratar_navegacao(const webview::Aplicacao& app, const DominioAutorizado& autorizado,
+                      const webview::PedidoNavegacao& pedido) {
   auto endereco = analisar_endereco(pedido.endereco);
   const Decisao decisao =
-      !endereco ? Decisao::bloquear : com_dominio(app, [&](std::string_view dominio) {
+      !endereco ? Decisao::bloquear : com_dominio(autorizado, [&](std::string_view dominio) {
         return decidir_navegacao(*endereco, dominio, pedido.metodo == "GET");
       });
   switch (decisao) {
@@ -61,11 +61,12 @@ bool tratar_navegacao(const webview::Aplicacao& app, const webview::PedidoNavega
   return false;
 }
 
-bool tratar_resposta(const webview::Aplicacao& app, const webview::RespostaNavegacao& resposta) {
+bool tratar_resposta(const webview::Aplicacao& app, const DominioAutorizado& autorizado,
+                     const webview::RespostaNavegacao& resposta) {
   auto endereco = analisar_endereco(resposta.endereco);
   const Decisao decisao =
       !endereco ? (resposta.quadro_principal ? Decisao::bloquear : Decisao::permitir)
-                : com_dominio(app, [&](std::string_view dominio) {
+                : com_dominio(autorizado, [&](std::string_view dominio) {
                     return decidir_resposta(*endereco, dominio, resposta.quadro_principal);
                   });
   if (decisao == Decisao::abrir_no_navegador) {
@@ -76,10 +77,11 @@ bool tratar_resposta(const webview::Aplicacao& app, const webview::RespostaNaveg
   return decisao == Decisao::permitir;
 }
 
-void tratar_nova_janela(const webview::Aplicacao& app, const std::string& texto) {
+void tratar_nova_janela(const webview::Aplicacao& app, const DominioAutorizado& autorizado,
+                        const std::string& texto) {
   auto endereco = analisar_endereco(texto);
   const Decisao decisao =
-      !endereco ? Decisao::bloquear : com_dominio(app, [&](std::string_view dominio) {
+      !endereco ? Decisao::bloquear : com_dominio(autorizado, [&](std::string_view dominio) {
         return decidir_nova_janela(*endereco, dominio);
       });
   if (decisao == Decisao::abrir_no_navegador) {
@@ -89,18 +91,20 @@ void tratar_nova_janela(const webview::Aplicacao& app, const std::string& texto)
   }
 }
 
-ClasseEndereco classificar(const webview::Aplicacao& app, std::string_view texto) {
+ClasseEndereco classificar(const DominioAutorizado& autorizado, std::string_view texto) {
   auto endereco = analisar_endereco(texto);
   if (!endereco) return ClasseEndereco::outro;
-  return com_dominio(app, [&](std::string_view dominio) {
+  return com_dominio(autorizado, [&](std::string_view dominio) {
     if (no_dominio_autorizado(*endereco, dominio)) return ClasseEndereco::no_dominio;
     return e_ligacao_externa(*endereco, dominio) ? ClasseEndereco::externo : ClasseEndereco::outro;
   });
 }
 
-EfeitosCarregamento acompanhar(const webview::Aplicacao& app, AcompanhamentoNavegacao& a,
+EfeitosCarregamento acompanhar(const DominioAutorizado& autorizado, AcompanhamentoNavegacao& a,
                                const webview::EventoCarregamento& evento) {
-  const ClassificarEndereco classe = [&app](std::string_view e) { return classificar(app, e); };
+  const ClassificarEndereco classe = [&autorizado](std::string_view e) {
+    return classificar(autorizado, e);
+  };
   switch (evento.fase) {
     case FaseCarregamento::iniciado:
       return ao_iniciar_carregamento(a, evento.endereco, evento.pedido_do_programa, classe);
@@ -121,12 +125,12 @@ EfeitosCarregamento acompanhar(const webview::Aplicacao& app, AcompanhamentoNave
 // Load events of the main window (its main frame's only): the effects of an allowed
 // navigation, the refused about: documents, failures and the page-load handler. True when a
 // failure's page was replaced by ours, or needs none.
-bool tratar_carregamento_principal(const webview::Aplicacao& app, const webview::Janela& janela,
-                                   const std::shared_ptr<ContextoEcras>& contexto,
-                                   AcompanhamentoNavegacao& acompanhamento,
+bool tratar_carregamento_principal(const webview::Aplicacao& app, const LigacaoEcras& ligacao,
+                                   const webview::Janela& janela,
                                    const webview::EventoCarregamento& evento) {
-  const EfeitosCarregamento efeitos = acompanhar(app, acompanhamento, evento);
-  auto fecho = app.estado<EstadoPedidoFecho>();
+  const EfeitosCarregamento efeitos = acompanhar(*ligacao.dominio, *ligacao.acompanhamento, evento);
+  const auto& contexto = ligacao.contexto;
+  auto& fecho = ligacao.fecho;
   if (efeitos.registar_navegacao) {
     registar_navegacao_permitida(*fecho, contexto->flags->navegacao_em_curso);
   }
@@ -156,10 +160,10 @@ bool tratar_carregamento_principal(const webview::Aplicacao& app, const webview:
   return false;
 }
 
-void tratar_pedido_fecho_principal(const webview::Aplicacao& app, const webview::Janela& janela,
-                                   webview::PedidoFecho& pedido) {
+void tratar_pedido_fecho_principal(const webview::Aplicacao& app,
+                                   const std::shared_ptr<EstadoPedidoFecho>& estado,
+                                   const webview::Janela& janela, webview::PedidoFecho& pedido) {
   pedido.reter();
-  auto estado = app.estado<EstadoPedidoFecho>();
   auto operacoes = std::make_shared<JanelaWebview>(janela);
   tratar_pedido_fecho(*estado, AcoesPedidoFecho{[&app](std::uint64_t n) {
                                                   return app.emitir(EVENTO_PEDIDO_FECHO,
@@ -172,18 +176,18 @@ void tratar_pedido_fecho_principal(const webview::Aplicacao& app, const webview:
 
 }  // namespace
 
-void ligar_ecras(const webview::Aplicacao& app, webview::OpcoesJanela& carregamento,
-                 webview::OpcoesJanela& principal) {
-  auto contexto = std::make_shared<ContextoEcras>();
-  contexto->estado = app.estado<EstadoArranque>();
-  contexto->flags = app.estado<FlagsArranque>();
+LigacaoEcras ligar_ecras(const webview::Aplicacao& app, const EstadosPartilhados& estados,
+                         webview::OpcoesJanela& carregamento, webview::OpcoesJanela& principal) {
+  LigacaoEcras ligacao{estados.dominio, estados.fecho, std::make_shared<ContextoEcras>(),
+                       std::make_shared<AcompanhamentoNavegacao>()};
+  auto contexto = ligacao.contexto;
+  contexto->estado = estados.arranque;
   contexto->carregamento =
       std::make_shared<JanelaWebview>(webview::Janela(app.interno(), carregamento.rotulo));
   contexto->principal =
       std::make_shared<JanelaWebview>(webview::Janela(app.interno(), principal.rotulo));
   contexto->tempo = temporizacao_do_sistema(
       [app](std::function<void()> tarefa) { return app.no_fio_principal(std::move(tarefa)); });
-  app.gerir(contexto);
 
   carregamento.ao_carregar = [contexto](const webview::Janela&,
                                         const webview::EventoCarregamento& evento) {
@@ -194,31 +198,32 @@ void ligar_ecras(const webview::Aplicacao& app, webview::OpcoesJanela& carregame
     carregamento.script_pagina += "\n" + script_relatorio_carregamento(relatorio);
   }
   principal.ao_carregar = nullptr;
-  auto acompanhamento = std::make_shared<AcompanhamentoNavegacao>();
-  app.gerir(acompanhamento);
-  principal.ao_navegar = [app](const webview::Janela&, const webview::PedidoNavegacao& pedido) {
-    return tratar_navegacao(app, pedido);
+  principal.ao_navegar = [app, dominio = estados.dominio](const webview::Janela&,
+                                                          const webview::PedidoNavegacao& pedido) {
+    return tratar_navegacao(app, *dominio, pedido);
   };
-  principal.ao_pedir_nova_janela = [app](const webview::Janela&, const std::string& endereco) {
-    tratar_nova_janela(app, endereco);
+  principal.ao_pedir_nova_janela = [app, dominio = estados.dominio](const webview::Janela&,
+                                                                    const std::string& endereco) {
+    tratar_nova_janela(app, *dominio, endereco);
   };
+  return ligacao;
 }
 
-Resultado<void> instalar_ganchos_principal(const webview::Aplicacao& app) {
-  auto contexto = app.estado<ContextoEcras>();
-  auto acompanhamento = app.estado<AcompanhamentoNavegacao>();
+Resultado<void> instalar_ganchos_principal(const webview::Aplicacao& app,
+                                           const LigacaoEcras& ligacao) {
   webview::GanchosJanela ganchos;
-  ganchos.ao_mudar_carregamento = [app, contexto, acompanhamento](
-                                      const webview::Janela& janela,
-                                      const webview::EventoCarregamento& evento) {
-    return tratar_carregamento_principal(app, janela, contexto, *acompanhamento, evento);
+  ganchos.ao_mudar_carregamento = [app, ligacao](const webview::Janela& janela,
+                                                 const webview::EventoCarregamento& evento) {
+    return tratar_carregamento_principal(app, ligacao, janela, evento);
   };
-  ganchos.ao_decidir_resposta = [app](const webview::Janela&,
-                                      const webview::RespostaNavegacao& resposta) {
-    return tratar_resposta(app, resposta);
+  ganchos.ao_decidir_resposta = [app, dominio = ligacao.dominio](
+                                    const webview::Janela&,
+                                    const webview::RespostaNavegacao& resposta) {
+    return tratar_resposta(app, *dominio, resposta);
   };
-  ganchos.ao_pedir_fecho = [app](const webview::Janela& janela, webview::PedidoFecho& pedido) {
-    tratar_pedido_fecho_principal(app, janela, pedido);
+  ganchos.ao_pedir_fecho = [app, fecho = ligacao.fecho](const webview::Janela& janela,
+                                                        webview::PedidoFecho& pedido) {
+    tratar_pedido_fecho_principal(app, fecho, janela, pedido);
   };
   return app.instalar_ganchos("main", std::move(ganchos));
 }
