@@ -1,6 +1,7 @@
 #include "shell/arranque/configuracao.hpp"
 
 #include "shell/base/endereco.hpp"
+#include "shell/comandos/tabela_comandos.hpp"
 
 namespace zavel::shell {
 namespace {
@@ -44,7 +45,7 @@ bool pagina_permitida(std::string_view janela, std::string_view origem) {
 webview::Permissoes permissoes_programa() {
   webview::Permissoes p;
   p.pagina_permitida = pagina_permitida;
-  for (auto comando : COMANDOS_PROGRAMA) p.comandos.emplace(comando);
+  for (const auto& entrada : tabela_comandos()) p.comandos.emplace(entrada.nome);
   return p;
 }
 

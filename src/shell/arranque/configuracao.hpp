@@ -18,34 +18,11 @@ inline constexpr std::string_view URL_DESTINO_PREDEFINIDO = "https://espaco.velt
 inline constexpr std::string_view DOMINIO_PREVISOES = "velto-previews.net";
 inline constexpr std::string_view PREFIXO_RECURSOS = "/pt/zavel/web";
 
-// The program's own permission set: every command the pages may call.
-inline constexpr std::string_view COMANDOS_PROGRAMA[] = {"alterar_url_destino",
-                                                         "registar_escuta_pedido_fecho",
-                                                         "confirmar_rececao_pedido_fecho",
-                                                         "fechar_janela",
-                                                         "escolher_pasta",
-                                                         "escolher_ficheiro",
-                                                         "gravar_ficheiro_binario",
-                                                         "criar_diretorio",
-                                                         "abrir_temporario",
-                                                         "ler_ficheiro_binario",
-                                                         "verificar_existe",
-                                                         "abrir_no_sistema",
-                                                         "imprimir_para_pdf",
-                                                         "exportar_pdf",
-                                                         "analisar_pdf",
-                                                         "converter_para_pdfa",
-                                                         "estado_exportacao",
-                                                         "cancelar_exportacao",
-                                                         "exportar_lote",
-                                                         "exportar_peca_escrita_pdfa",
-                                                         "exportar_lote_processo_pdfa",
-                                                         "definir_versao_velto"};
-
 // Window "main" only, and only for the embedded pages, http://localhost:8080, https on any
 // sub-domain of the preview domain, and https on the hosted application's host.
 bool pagina_permitida(std::string_view janela, std::string_view origem);
 
+// The pages allowed above may call every command of the command table.
 webview::Permissoes permissoes_programa();
 
 // Everything but the command handler, which start-up adds.

@@ -1,8 +1,8 @@
 #pragma once
 
-// The program's single command handler: selects one of the 22 commands by name, reads its
-// arguments with the command channel's texts, runs it at once or as a task of the worker
-// pool, and answers the page's promise exactly once.
+// The program's single command handler: selects one of the 22 commands of the command table
+// (tabela_comandos.hpp) by name, runs it where its entry says, and answers the page's promise
+// exactly once.
 
 #include <array>
 #include <cstdint>
@@ -64,20 +64,6 @@ struct ServicosComandos {
   pdf_export::AppExportacao exportacao;
   ComandosJanela janela = comandos_janela_indisponiveis();
 };
-
-// `sincrona`: file work on the serial queue; `janela`: a body of the windows, run at once on
-// the thread that delivered the request (the main thread), its answer queued behind the
-// synchronous commands before it; `tarefa`: on the worker pool.
-enum class Execucao { sincrona, janela, tarefa };
-
-struct EntradaComando {
-  std::string_view nome;
-  Execucao execucao;
-  RespostaComando (*executar)(const PedidoComando& pedido, const ServicosComandos& servicos);
-};
-
-// The 22 commands, in the order of the command table.
-const std::array<EntradaComando, 22>& tabela_comandos();
 
 // One of the 22 names, byte for byte.
 bool comando_do_programa(std::string_view nome);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "shell/comandos/tabela_comandos.hpp"
 
 namespace zavel::shell {
 namespace {
