@@ -1,7 +1,5 @@
 #include "shell/ecras/ligacao_ecras.hpp"
 
-#include <webkit2/webkit2.h>
-
 #include <cstdlib>
 #include <mutex>
 #include <shared_mutex>
@@ -137,9 +135,7 @@ bool tratar_carregamento_principal(const webview::Aplicacao& app, const LigacaoE
   if (efeitos.pagina_atual) registar_pagina_atual(*fecho);
   if (!efeitos.linha_bloqueada.empty()) escrever_linha_erro(efeitos.linha_bloqueada);
   if (efeitos.voltar) {
-    (void)janela.executar_nativo([](WebKitWebView* vista, GtkWindow*) {
-      if (webkit_web_view_can_go_back(vista)) webkit_web_view_go_back(vista);
-    });
+    (void)janela.voltar();
   }
   if (!efeitos.abrir_no_navegador.empty()) {
     // The page stays: no page of WebKit's own replaces it.

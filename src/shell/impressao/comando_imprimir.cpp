@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/webview/nativo.hpp"
 #include "shell/impressao/impressao_webkit.hpp"
 
 namespace zavel::shell {
@@ -11,8 +12,8 @@ IniciarImpressao iniciar_impressao_na_janela(webview::Aplicacao app, std::string
     const auto janela = app.janela(rotulo);
     if (!janela) return Resultado<void>(falha("a janela " + rotulo + " não existe"));
     return janela->executar_nativo(
-        [pedido = std::move(pedido)](WebKitWebView* vista, GtkWindow*) mutable {
-          imprimir_webview_para_pdf(vista, std::move(pedido));
+        [pedido = std::move(pedido)](const webview::VistaNativa& nativa) mutable {
+          imprimir_webview_para_pdf(nativa.vista, std::move(pedido));
         });
   };
 }

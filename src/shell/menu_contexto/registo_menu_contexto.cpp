@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "platform/webview/nativo.hpp"
 #include "shell/menu_contexto/extensao_web/pasta_extensao.hpp"
 #include "shell/menu_contexto/menu_contexto_webkit.hpp"
 
@@ -15,9 +16,9 @@ void configurar_ortografia(webview::ConfiguracaoAplicacao& configuracao) {
 
 void registar_filtro_menu_contexto(const webview::Aplicacao& app) {
   webview::GanchosJanela ganchos;
-  ganchos.ao_menu_contexto = [](const webview::Janela& janela, WebKitContextMenu* menu,
-                                WebKitHitTestResult* alvo, GdkEvent*) {
-    return filtrar_menu_contexto(menu, alvo, [janela](const std::string& script) {
+  ganchos.ao_menu_contexto = [](const webview::Janela& janela,
+                                const webview::MenuContextoNativo& nativo) {
+    return filtrar_menu_contexto(nativo.menu, nativo.alvo, [janela](const std::string& script) {
       if (auto avaliado = janela.avaliar_script(script); !avaliado) {
         std::cerr << "Não foi possível substituir a palavra pela sugestão: " << avaliado.erro()
                   << '\n';
