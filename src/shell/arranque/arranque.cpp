@@ -18,7 +18,7 @@
 #include "shell/arranque/configuracao_wrapper.hpp"
 #include "shell/base/estados.hpp"
 #include "shell/comandos/despachar_comando.hpp"
-#include "shell/comandos/servicos_comandos.hpp"
+#include "shell/arranque/servicos_comandos.hpp"
 #include "shell/ecras/ligacao_ecras.hpp"
 #include "shell/menu_contexto/registo_menu_contexto.hpp"
 #include "shell/scripts_pagina/scripts.hpp"

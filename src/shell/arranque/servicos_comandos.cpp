@@ -1,4 +1,4 @@
-#include "shell/comandos/servicos_comandos.hpp"
+#include "shell/arranque/servicos_comandos.hpp"
 
 #include <utility>
 
@@ -6,7 +6,7 @@
 #include "platform/pastas_sistema.hpp"
 #include "shell/arranque/alterar_url_destino.hpp"
 #include "shell/base/estados.hpp"
-#include "shell/comandos/emissor_eventos.hpp"
+#include "shell/arranque/emissor_eventos.hpp"
 #include "shell/ecras/comandos_ecras.hpp"
 #include "shell/impressao/comando_imprimir.hpp"
 
