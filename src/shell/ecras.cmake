@@ -19,12 +19,11 @@ target_link_libraries(zavel_shell_ecras
   PUBLIC zavel_comum zavel_json nlohmann_json::nlohmann_json
   PRIVATE PkgConfig::GIO_UNIX zavel_warnings)
 
-# The same on the window framework: its windows, the hooks of both windows and the commands.
+# The same on the window framework: its windows and the hooks of both windows.
 add_library(zavel_shell_janelas STATIC
-  shell/ecras/comandos_ecras.cpp
   shell/base/janela_webview.cpp
   shell/ecras/ligacao_ecras.cpp)
 target_link_libraries(zavel_shell_janelas
-  PUBLIC zavel_shell_ecras zavel_webview zavel_shell_comandos
+  PUBLIC zavel_shell_ecras zavel_webview
   PRIVATE zavel_warnings)
 target_link_libraries(zavel_shell PUBLIC zavel_shell_janelas)

@@ -5,17 +5,32 @@
 #include "pdf_export/exportar_manifesto.hpp"
 #include "platform/pastas_sistema.hpp"
 #include "shell/arranque/alterar_url_destino.hpp"
-#include "shell/base/estados.hpp"
 #include "shell/arranque/emissor_eventos.hpp"
-#include "shell/ecras/comandos_ecras.hpp"
+#include "shell/base/estados.hpp"
+#include "shell/base/janela_webview.hpp"
+#include "shell/ecras/apresentacao.hpp"
 #include "shell/impressao/comando_imprimir.hpp"
+#include "shell/navegacao_fecho/pedido_fecho.hpp"
 
 namespace zavel::shell {
 
 ComandosJanela comandos_janela_programa(const webview::Aplicacao& app,
                                         std::shared_ptr<ContextoEcras> ecras) {
   ComandosJanela c = comandos_janela_indisponiveis();
-  ligar_comandos_ecras(app, std::move(ecras), c);
+  c.definir_versao_velto = [ecras](const std::optional<std::string>& versao) {
+    return definir_versao_velto(*ecras, versao);
+  };
+  // The close handshake's bodies look up its shared state.
+  c.fechar_janela = [app](const std::string& janela) {
+    JanelaWebview chamadora(webview::Janela(app.interno(), janela));
+    return fechar_janela(chamadora, *app.estado<EstadoPedidoFecho>());
+  };
+  c.registar_escuta_pedido_fecho = [app](bool ativo) {
+    return registar_escuta_pedido_fecho(*app.estado<EstadoPedidoFecho>(), ativo);
+  };
+  c.confirmar_rececao_pedido_fecho = [app](std::uint64_t pedido) {
+    return confirmar_rececao_pedido_fecho(*app.estado<EstadoPedidoFecho>(), pedido);
+  };
   // Only the window main may call commands, so its view is the one printed.
   c.imprimir_para_pdf = [iniciar = iniciar_impressao_na_janela(app, "main")](
                             const std::string& caminho,
