@@ -1,4 +1,4 @@
-#include "shell/arranque.hpp"
+#include "shell/arranque/arranque.hpp"
 
 int main() {
   return zavel::shell::executar_aplicacao();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/operacoes_janela.hpp"
+#include "shell/base/operacoes_janela.hpp"
 
 namespace zavel::shell::teste {
 

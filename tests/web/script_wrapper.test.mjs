@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import vm from 'node:vm';
 
-const fonte = readFileSync(new URL('../../src/shell/scripts/script_wrapper.js', import.meta.url),
+const fonte = readFileSync(new URL('../../src/shell/scripts_pagina/script_wrapper.js', import.meta.url),
                            'utf8').replace('__BLOQUEAR_MENU_CONTEXTO__', '');
 
 class Alvo {

@@ -1,5 +1,6 @@
 #include "platform/webview/janela.hpp"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -7,6 +8,7 @@
 #include <limits>
 
 #include "platform/webview/interno.hpp"
+#include "platform/webview/nativo.hpp"
 
 namespace zavel::webview {
 namespace {
@@ -43,6 +45,25 @@ Resultado<void> postar_na_janela(const std::shared_ptr<EstadoAplicacao>& app,
   }
   return postar(*app, std::move(tarefa));
 }
+
+// A task to run once, by whichever comes first: the frame clock's "after-paint" or a timeout
+// (a window that paints nothing must not keep its caller waiting for ever). The clock is
+// held until then: the window, and with it the clock, may be gone before the timeout.
+struct TarefaUnica {
+  std::function<void()> tarefa;
+  GdkFrameClock* relogio = nullptr;  // a reference of ours
+  gulong sinal = 0;
+  guint temporizador = 0;
+
+  static void correr(TarefaUnica* t) {
+    if (t->sinal != 0) g_signal_handler_disconnect(t->relogio, t->sinal);
+    if (t->relogio != nullptr) g_object_unref(t->relogio);
+    if (t->temporizador != 0) g_source_remove(t->temporizador);
+    auto tarefa = std::move(t->tarefa);
+    delete t;
+    tarefa();
+  }
+};
 
 }  // namespace
 
@@ -188,11 +209,47 @@ Resultado<std::string> Janela::endereco() const {
   });
 }
 
-Resultado<void> Janela::executar_nativo(
-    std::function<void(WebKitWebView*, GtkWindow*)> trabalho) const {
+Resultado<void> Janela::executar_nativo(std::function<void(const VistaNativa&)> trabalho) const {
   return postar_na_janela(app_, rotulo_, [trabalho = std::move(trabalho)](JanelaNativa& j) {
-    trabalho(j.vista, j.janela);
+    trabalho(VistaNativa{j.vista, j.janela});
   });
+}
+
+Resultado<void> Janela::voltar() const {
+  return postar_na_janela(app_, rotulo_, [](JanelaNativa& j) {
+    if (webkit_web_view_can_go_back(j.vista)) webkit_web_view_go_back(j.vista);
+  });
+}
+
+Resultado<void> Janela::depois_de_pintar(std::function<void()> tarefa, unsigned limite_ms) const {
+  auto partilhada = std::make_shared<std::function<void()>>(std::move(tarefa));
+  auto enviado = postar_na_janela(app_, rotulo_, [partilhada, limite_ms](JanelaNativa& j) {
+    auto* t = new TarefaUnica{std::move(*partilhada)};
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(j.janela));
+    t->relogio = gdk != nullptr ? gdk_window_get_frame_clock(gdk) : nullptr;
+    if (t->relogio == nullptr) return TarefaUnica::correr(t);
+    g_object_ref(t->relogio);
+    t->sinal = g_signal_connect_swapped(
+        t->relogio, "after-paint", G_CALLBACK(+[](TarefaUnica* u) { TarefaUnica::correr(u); }), t);
+    t->temporizador = g_timeout_add(
+        limite_ms,
+        +[](gpointer dados) -> gboolean {
+          auto* u = static_cast<TarefaUnica*>(dados);
+          u->temporizador = 0;
+          TarefaUnica::correr(u);
+          return G_SOURCE_REMOVE;
+        },
+        t);
+  });
+  // The window is gone: nothing will paint, so do not wait.
+  if (!enviado && *partilhada) (*partilhada)();
+  return enviado;
+}
+
+Resultado<void> posicoes_janelas_conhecidas() {
+  GdkDisplay* ecra = gdk_display_get_default();
+  if (ecra != nullptr && GDK_IS_X11_DISPLAY(ecra)) return {};
+  return falha("o servidor gráfico não dá a posição das janelas");
 }
 
 }  // namespace zavel::webview

@@ -14,16 +14,14 @@
 #include "comum/resultado.hpp"
 #include "platform/webview/geometria.hpp"
 
-typedef struct _WebKitWebView WebKitWebView;
-typedef struct _GtkWindow GtkWindow;
-typedef struct _WebKitContextMenu WebKitContextMenu;
-typedef struct _WebKitHitTestResult WebKitHitTestResult;
-typedef union _GdkEvent GdkEvent;
-
 namespace zavel::webview {
 
 class Aplicacao;
 struct EstadoAplicacao;
+// The window's own WebKit and GTK objects (platform/webview/nativo.hpp), for the facilities
+// the framework does not wrap: printing and the context menu.
+struct VistaNativa;
+struct MenuContextoNativo;
 
 class Janela {
  public:
@@ -59,14 +57,24 @@ class Janela {
   // The current page's address.
   Resultado<std::string> endereco() const;
 
+  // Goes back in the page's history when it can. Posted without waiting.
+  Resultado<void> voltar() const;
+  // Runs `tarefa` on the main thread once the window has painted its next frame, or after
+  // `limite_ms` when it paints nothing; at once when the window is gone. Posted without
+  // waiting.
+  Resultado<void> depois_de_pintar(std::function<void()> tarefa, unsigned limite_ms) const;
+
   // Runs `trabalho` on the main thread with the window's widgets (for facilities the
   // framework does not wrap, such as printing), posted without waiting.
-  Resultado<void> executar_nativo(std::function<void(WebKitWebView*, GtkWindow*)> trabalho) const;
+  Resultado<void> executar_nativo(std::function<void(const VistaNativa&)> trabalho) const;
 
  private:
   std::shared_ptr<EstadoAplicacao> app_;
   std::string rotulo_;
 };
+
+// Only X11 tells where a window is; elsewhere (Wayland) GTK answers 0, 0 for every window.
+Resultado<void> posicoes_janelas_conhecidas();
 
 // ---- hooks ---------------------------------------------------------------------------
 
@@ -144,8 +152,7 @@ struct GanchosJanela {
   // Main-frame and iframe responses; false ignores the response (nothing is shown).
   std::function<bool(const Janela&, const RespostaNavegacao&)> ao_decidir_resposta;
   // The context menu about to open; true shows none.
-  std::function<bool(const Janela&, WebKitContextMenu*, WebKitHitTestResult*, GdkEvent*)>
-      ao_menu_contexto;
+  std::function<bool(const Janela&, const MenuContextoNativo&)> ao_menu_contexto;
   // The window's close request (the window-event handler).
   std::function<void(const Janela&, PedidoFecho&)> ao_pedir_fecho;
 };

@@ -1,8 +1,9 @@
 #pragma once
 
-// The framework's page scripts: the page API object (main world), the relay of the isolated
-// world that alone can reach the native command channel, and the facility scripts (alert,
-// confirm and links opened elsewhere) whose calls the permission check refuses.
+// The framework's page scripts, kept as script files in platform/webview/scripts and checked by
+// node (tests/web): the page API object (main world), the relay of the isolated world that
+// alone can reach the native command channel, and the facility scripts (alert, confirm and
+// links opened elsewhere) whose calls the permission check refuses.
 
 #include <string>
 #include <string_view>

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/webview/interno.hpp"
+#include "platform/webview/nativo.hpp"
 
 namespace zavel::webview {
 namespace {
@@ -156,7 +157,10 @@ gboolean ao_menu_contexto(WebKitWebView*, WebKitContextMenu* menu, GdkEvent* eve
   auto e = c->encontrar();
   if (!e || !e->janela->ganchos.ao_menu_contexto) return FALSE;
   JanelaNativa* j = e->janela;
-  return j->ganchos.ao_menu_contexto(Janela(e->app, c->rotulo), menu, alvo, evento) ? TRUE : FALSE;
+  return j->ganchos.ao_menu_contexto(Janela(e->app, c->rotulo),
+                                     MenuContextoNativo{menu, alvo, evento})
+             ? TRUE
+             : FALSE;
 }
 
 gboolean ao_pedir_fecho(GtkWidget*, GdkEvent*, gpointer dados) {

@@ -3,171 +3,10 @@
 #include <utility>
 
 #include "comum/fronteira.hpp"
-#include "json/argumentos.hpp"
-#include "pdf/comandos/comandos_pdf.hpp"
-#include "pdf_export/comandos_exportacao.hpp"
-#include "shell/comandos/comandos_ficheiros.hpp"
+#include "shell/comandos/tabela_comandos.hpp"
 
 namespace zavel::shell {
 namespace {
-
-using nlohmann::ordered_json;
-
-RespostaComando nulo(const Resultado<void>& r) {
-  if (!r) return r.erro_como_valor();
-  return ordered_json(nullptr);
-}
-
-template <class T>
-RespostaComando em_json(Resultado<T> r) {
-  if (!r) return r.erro_como_valor();
-  if constexpr (std::is_same_v<T, std::optional<std::string>>) {
-    if (!r->has_value()) return ordered_json(nullptr);
-    return ordered_json(**r);
-  } else {
-    return ordered_json(std::move(r).valor());
-  }
-}
-
-// A text argument read where it lies: file contents arrive as one Base64 text of any size.
-Resultado<const std::string*> texto(const PedidoComando& p, std::string_view chave) {
-  return json::ler_argumento_com(
-      p.argumentos, p.nome, chave, [](const json::Json& valor) -> Resultado<const std::string*> {
-        if (valor.is_string()) return &valor.get_ref<const std::string&>();
-        return json::ler<std::string>(valor).erro_como_valor();  // the reader's own text
-      });
-}
-
-// A required argument whose value the body reads itself.
-Resultado<const json::Json*> presente(const PedidoComando& p, std::string_view chave) {
-  return json::ler_argumento_com(p.argumentos, p.nome, chave, [](const json::Json& valor) {
-    return Resultado<const json::Json*>(&valor);
-  });
-}
-
-// Two text arguments read in order, then the body.
-template <class F>
-RespostaComando com_dois_textos(const PedidoComando& p, std::string_view a, std::string_view b,
-                                F&& corpo) {
-  auto primeiro = texto(p, a);
-  if (!primeiro) return primeiro.erro_como_valor();
-  auto segundo = texto(p, b);
-  if (!segundo) return segundo.erro_como_valor();
-  return corpo(**primeiro, **segundo);
-}
-
-template <class F>
-RespostaComando com_texto(const PedidoComando& p, std::string_view chave, F&& corpo) {
-  auto valor = texto(p, chave);
-  if (!valor) return valor.erro_como_valor();
-  return corpo(**valor);
-}
-
-using S = const ServicosComandos&;
-using P = const PedidoComando&;
-
-constexpr std::array<EntradaComando, 22> kTabela{{
-    {"fechar_janela", Execucao::janela,
-     [](P p, S s) { return nulo(s.janela.fechar_janela(p.janela)); }},
-    {"registar_escuta_pedido_fecho", Execucao::janela,
-     [](P p, S s) -> RespostaComando {
-       auto ativo = json::ler_argumento<bool>(p.argumentos, p.nome, "ativo");
-       if (!ativo) return ativo.erro_como_valor();
-       return nulo(s.janela.registar_escuta_pedido_fecho(*ativo));
-     }},
-    {"confirmar_rececao_pedido_fecho", Execucao::janela,
-     [](P p, S s) -> RespostaComando {
-       auto pedido = json::ler_argumento<std::uint64_t>(p.argumentos, p.nome, "pedido");
-       if (!pedido) return pedido.erro_como_valor();
-       return nulo(s.janela.confirmar_rececao_pedido_fecho(*pedido));
-     }},
-    {"escolher_pasta", Execucao::tarefa,
-     [](P, S s) { return em_json(escolher_pasta(s.seletores)); }},
-    {"escolher_ficheiro", Execucao::tarefa,
-     [](P p, S s) {
-       return com_texto(p, "extensao", [&](const std::string& extensao) {
-         return em_json(escolher_ficheiro(extensao, s.seletores));
-       });
-     }},
-    {"abrir_temporario", Execucao::sincrona,
-     [](P p, S s) {
-       return com_dois_textos(p, "nome", "base64", [&](const auto& nome, const auto& base64) {
-         return nulo(abrir_temporario(nome, base64, s.pasta_temporaria, s.abrir_no_sistema));
-       });
-     }},
-    {"gravar_ficheiro_binario", Execucao::sincrona,
-     [](P p, S) {
-       return com_dois_textos(p, "caminho", "base64", [](const auto& caminho, const auto& base64) {
-         return nulo(gravar_ficheiro_binario(caminho, base64));
-       });
-     }},
-    {"criar_diretorio", Execucao::tarefa,
-     [](P p, S) {
-       return com_texto(p, "caminho", [](const auto& c) { return nulo(criar_diretorio(c)); });
-     }},
-    {"ler_ficheiro_binario", Execucao::sincrona,
-     [](P p, S) {
-       return com_texto(p, "caminho",
-                        [](const auto& c) { return em_json(ler_ficheiro_binario(c)); });
-     }},
-    {"verificar_existe", Execucao::sincrona,
-     [](P p, S) {
-       return com_texto(p, "caminho", [](const auto& c) -> RespostaComando {
-         return ordered_json(verificar_existe(c));
-       });
-     }},
-    {"abrir_no_sistema", Execucao::sincrona,
-     [](P p, S s) {
-       return com_texto(p, "caminhoOuUrl", [&](const std::string& alvo) -> RespostaComando {
-         // The opener takes a C string: a NUL byte would open something else.
-         if (auto c = caminho_da_pagina(alvo); !c) return c.erro_como_valor();
-         return nulo(s.abrir_no_sistema(alvo));
-       });
-     }},
-    {"imprimir_para_pdf", Execucao::tarefa,
-     [](P p, S s) {
-       return com_texto(p, "caminho", [&](const std::string& caminho) {
-         const json::Json* opcoes = json::procurar_argumento(p.argumentos, "opcoes");
-         if (opcoes != nullptr && opcoes->is_null()) opcoes = nullptr;
-         return nulo(s.janela.imprimir_para_pdf(caminho, opcoes));
-       });
-     }},
-    {"exportar_pdf", Execucao::sincrona,
-     [](P p, S s) -> RespostaComando {
-       auto manifesto = presente(p, "manifesto");
-       if (!manifesto) return manifesto.erro_como_valor();
-       return pdf_export::exportar_pdf(s.exportacao, **manifesto);
-     }},
-    {"exportar_lote", Execucao::sincrona,
-     [](P p, S s) -> RespostaComando {
-       auto lista = presente(p, "listaDeManifestos");
-       if (!lista) return lista.erro_como_valor();
-       return pdf_export::exportar_lote(s.exportacao, **lista);
-     }},
-    {"estado_exportacao", Execucao::sincrona,
-     [](P p, S) { return com_texto(p, "idTarefa", pdf_export::estado_exportacao); }},
-    {"cancelar_exportacao", Execucao::sincrona,
-     [](P p, S) { return com_texto(p, "idTarefa", pdf_export::cancelar_exportacao); }},
-    {"analisar_pdf", Execucao::tarefa,
-     [](P p, S) { return com_texto(p, "base64", pdf::comando_analisar_pdf); }},
-    {"converter_para_pdfa", Execucao::tarefa,
-     [](P p, S) { return com_texto(p, "base64", pdf::comando_converter_para_pdfa); }},
-    {"alterar_url_destino", Execucao::janela,
-     [](P p, S s) {
-       return com_texto(p, "url",
-                        [&](const auto& url) { return nulo(s.janela.alterar_url_destino(url)); });
-     }},
-    {"definir_versao_velto", Execucao::janela,
-     [](P p, S s) -> RespostaComando {
-       auto versao = json::ler_argumento_opcional<std::string>(p.argumentos, p.nome, "versao");
-       if (!versao) return versao.erro_como_valor();
-       return nulo(s.janela.definir_versao_velto(*versao));
-     }},
-    {"exportar_peca_escrita_pdfa", Execucao::tarefa,
-     [](P p, S) { return pdf::comando_exportar_peca_escrita_pdfa(p.argumentos); }},
-    {"exportar_lote_processo_pdfa", Execucao::tarefa,
-     [](P p, S) { return pdf::comando_exportar_lote_processo_pdfa(p.argumentos); }},
-}};
 
 // A body that throws (memory exhausted by a huge file, say) still answers the page once.
 RespostaComando executar_protegido(const EntradaComando& entrada, const PedidoComando& pedido,
@@ -196,14 +35,10 @@ ComandosJanela comandos_janela_indisponiveis() {
   };
 }
 
-const std::array<EntradaComando, 22>& tabela_comandos() {
-  return kTabela;
-}
-
 namespace {
 
 const EntradaComando* procurar_comando(std::string_view nome) {
-  for (const auto& e : kTabela) {
+  for (const auto& e : tabela_comandos()) {
     if (e.nome == nome) return &e;
   }
   return nullptr;
@@ -215,9 +50,9 @@ bool comando_do_programa(std::string_view nome) {
   return procurar_comando(nome) != nullptr;
 }
 
-bool despachar_comando(PedidoComando pedido,
+bool despachar_comando(PedidoComando& pedido,
                        const std::shared_ptr<const ServicosComandos>& servicos) {
-  const EntradaComando* entrada = procurar_comando(pedido.nome);
+  const EntradaComando* entrada = procurar_comando(pedido.comando);
   if (entrada == nullptr) return false;
   if (entrada->execucao == Execucao::janela) {
     // The body runs now, in order with the window's own events; its answer waits for the

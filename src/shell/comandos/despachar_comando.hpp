@@ -1,8 +1,8 @@
 #pragma once
 
-// The program's single command handler: selects one of the 22 commands by name, reads its
-// arguments with the command channel's texts, runs it at once or as a task of the worker
-// pool, and answers the page's promise exactly once.
+// The program's single command handler: selects one of the 22 commands of the command table
+// (tabela_comandos.hpp) by name, runs it where its entry says, and answers the page's promise
+// exactly once.
 
 #include <array>
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include "comum/resultado.hpp"
 #include "json/textos.hpp"
 #include "pdf_export/tarefas_exportacao.hpp"
+#include "platform/webview/comandos.hpp"
 #include "shell/comandos/abrir_temporario.hpp"
 #include "shell/comandos/seletores.hpp"
 
@@ -26,12 +27,9 @@ namespace zavel::shell {
 // the rejection value of the page's promise.
 using RespostaComando = Resultado<nlohmann::ordered_json>;
 
-struct PedidoComando {
-  std::string nome;
-  json::Json argumentos;  // the page's argument object (null when it sent none)
-  std::string janela;     // label of the calling window
-  std::function<void(RespostaComando)> responder;  // called once, from any thread
-};
+// The request as the command channel delivers it: name, argument object, calling window's
+// label, the page's origin, and the responder that answers once, from any thread.
+using PedidoComando = webview::PedidoComando;
 
 // Commands whose bodies live with the windows, the close handshake, the start address and
 // printing. Each is called after its arguments were read; `imprimir_para_pdf` runs on a
@@ -67,26 +65,17 @@ struct ServicosComandos {
   ComandosJanela janela = comandos_janela_indisponiveis();
 };
 
-// `sincrona`: file work on the serial queue; `janela`: a body of the windows, run at once on
-// the thread that delivered the request (the main thread), its answer queued behind the
-// synchronous commands before it; `tarefa`: on the worker pool.
-enum class Execucao { sincrona, janela, tarefa };
-
-struct EntradaComando {
-  std::string_view nome;
-  Execucao execucao;
-  RespostaComando (*executar)(const PedidoComando& pedido, const ServicosComandos& servicos);
-};
-
-// The 22 commands, in the order of the command table.
-const std::array<EntradaComando, 22>& tabela_comandos();
-
 // One of the 22 names, byte for byte.
 bool comando_do_programa(std::string_view nome);
 
 // True for the 22 names (byte for byte) once the command has answered or been queued (sync)
-// or its task has started; false, with nothing answered, for any other name.
-bool despachar_comando(PedidoComando pedido,
+// or its task has started; false for any other name, with nothing answered and the request
+// left whole.
+bool despachar_comando(PedidoComando& pedido,
                        const std::shared_ptr<const ServicosComandos>& servicos);
+inline bool despachar_comando(PedidoComando&& pedido,
+                              const std::shared_ptr<const ServicosComandos>& servicos) {
+  return despachar_comando(pedido, servicos);
+}
 
 }  // namespace zavel::shell

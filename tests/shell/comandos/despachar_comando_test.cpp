@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "shell/comandos/tabela_comandos.hpp"
+
 namespace zavel::shell {
 namespace {
 
@@ -60,10 +62,18 @@ struct Chamada {
   std::vector<RespostaComando> respostas;
 };
 
+// A request of the page shown in the window main.
+PedidoComando pedido_de(const std::string& nome, Json argumentos,
+                        std::function<void(RespostaComando)> responder) {
+  return {nome, std::move(argumentos), "main", "http://localhost:8080",
+          webview::Responder(std::move(responder))};
+}
+
 Chamada despachar(Banco& banco, const std::string& nome, Json argumentos = Json::object()) {
   auto chamada = std::make_shared<Chamada>();
-  PedidoComando pedido{nome, std::move(argumentos), "main",
-                       [chamada](RespostaComando r) { chamada->respostas.push_back(r); }};
+  PedidoComando pedido = pedido_de(nome, std::move(argumentos), [chamada](RespostaComando r) {
+    chamada->respostas.push_back(r);
+  });
   chamada->tratado = despachar_comando(std::move(pedido), banco.servicos());
   for (auto& t : banco.tarefas) t();
   banco.tarefas.clear();
@@ -111,8 +121,8 @@ TEST(DespacharComando, OsVinteEDoisNomesSaoTratadosEAsTarefasCorremForaDaChamada
   for (const auto& nome : nomes) {
     Banco banco;
     auto respostas = std::make_shared<int>(0);
-    PedidoComando pedido{nome, Json::object(), "main",
-                         [respostas](RespostaComando) { ++*respostas; }};
+    PedidoComando pedido =
+        pedido_de(nome, Json::object(), [respostas](RespostaComando) { ++*respostas; });
     EXPECT_TRUE(despachar_comando(std::move(pedido), banco.servicos())) << nome;
     const bool tarefa = kTarefas.count(nome) == 1;
     EXPECT_EQ(*respostas, tarefa ? 0 : 1) << nome;
@@ -257,8 +267,9 @@ TEST(DespacharComando, ComandosSincronosEmSerieForaDaChamadaPelaOrdemDeChegada) 
   };
   std::vector<std::string> ordem;
   auto pedir = [&](const std::string& nome, Json argumentos, const std::string& etiqueta) {
-    PedidoComando pedido{nome, std::move(argumentos), "main",
-                         [&ordem, etiqueta](RespostaComando) { ordem.push_back(etiqueta); }};
+    PedidoComando pedido =
+        pedido_de(nome, std::move(argumentos),
+                  [&ordem, etiqueta](RespostaComando) { ordem.push_back(etiqueta); });
     return despachar_comando(std::move(pedido), s);
   };
   EXPECT_TRUE(pedir("verificar_existe", {{"caminho", "/"}}, "a"));
@@ -277,10 +288,8 @@ TEST(DespacharComando, ComandosSincronosEmSerieForaDaChamadaPelaOrdemDeChegada) 
 
   recusar = true;
   std::vector<RespostaComando> respostas;
-  PedidoComando pedido{
-      "verificar_existe", {{"caminho", "/"}}, "main", [&respostas](RespostaComando r) {
-        respostas.push_back(r);
-      }};
+  PedidoComando pedido = pedido_de("verificar_existe", {{"caminho", "/"}},
+                                   [&respostas](RespostaComando r) { respostas.push_back(r); });
   EXPECT_TRUE(despachar_comando(std::move(pedido), s));
   ASSERT_EQ(respostas.size(), 1u);
   EXPECT_EQ(respostas[0].erro(), "fila parada");

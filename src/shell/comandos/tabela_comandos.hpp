@@ -1,0 +1,28 @@
+#pragma once
+
+// The command table: every command the pages may call, with how it runs and its body. The
+// permission set is made from it; the bodies read their arguments with the command channel's
+// texts and call the functions of their rooms (files, PDF, exports, screens, close, print).
+
+#include <array>
+#include <string_view>
+
+#include "shell/comandos/despachar_comando.hpp"
+
+namespace zavel::shell {
+
+// `sincrona`: file work on the serial queue; `janela`: a body of the windows, run at once on
+// the thread that delivered the request (the main thread), its answer queued behind the
+// synchronous commands before it; `tarefa`: on the worker pool.
+enum class Execucao { sincrona, janela, tarefa };
+
+struct EntradaComando {
+  std::string_view nome;
+  Execucao execucao;
+  RespostaComando (*executar)(const PedidoComando& pedido, const ServicosComandos& servicos);
+};
+
+// The 22 commands, in the order of the command table.
+const std::array<EntradaComando, 22>& tabela_comandos();
+
+}  // namespace zavel::shell

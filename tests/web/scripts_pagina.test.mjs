@@ -1,0 +1,116 @@
+// The framework's page API object and relay (src/platform/webview/scripts) run against a
+// stand-in document shared by the page's world and the relay's, with a native handler that
+// the test answers: requests, the three kinds of answer, a long text argument, events.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import vm from 'node:vm';
+
+const pasta = new URL('../../src/platform/webview/', import.meta.url);
+const ler = (nome) => readFileSync(new URL(nome, pasta), 'utf8');
+
+// The names the framework fills in, read from its headers.
+const nomes = {};
+for (const cabecalho of ['scripts_pagina.hpp', 'comandos.hpp']) {
+  for (const [, nome, valor] of ler(cabecalho).matchAll(
+      /constexpr (?:char|std::string_view) ([A-Z_]+)(?:\[\])? = "([^"]*)"/g)) {
+    nomes[nome] = valor;
+  }
+}
+const preencher = (texto) => texto.replace(/@([A-Z_]+)@/g, (m, nome) => {
+  assert.ok(nome in nomes, m);
+  return nomes[nome];
+});
+
+class Documento {
+  constructor() { this.escutas = []; }
+  addEventListener(tipo, f) { this.escutas.push({ tipo, f }); }
+  dispatchEvent(e) {
+    for (const { tipo, f } of this.escutas) if (tipo === e.type) f(e);
+    return true;
+  }
+}
+
+class CustomEvent {
+  constructor(type, opcoes) { this.type = type; this.detail = opcoes && opcoes.detail; }
+}
+
+// One top document with its two worlds; `mensagens` holds each message the relay posts and
+// the functions that answer it.
+function pagina({ topo = true } = {}) {
+  const document = new Documento();
+  const mensagens = [];
+  const canal = {
+    postMessage(texto) {
+      return new Promise((resolve, reject) => mensagens.push({ texto, resolve, reject }));
+    },
+  };
+  const mundo = (extra) => {
+    const w = { document, CustomEvent, location: { origin: 'http://localhost:8080' }, console,
+                ...extra };
+    w.window = w;
+    w.top = topo ? w : {};
+    return vm.createContext(w);
+  };
+  const rele = mundo({ webkit: { messageHandlers: { [nomes.CANAL_NATIVO]: canal } } });
+  const principal = mundo({});
+  vm.runInContext(preencher(ler('scripts/rele.js')), rele);
+  vm.runInContext(preencher(ler('scripts/api_pagina.js')), principal);
+  return { api: principal.__ZAVEL__, rele, mensagens, document };
+}
+
+const esperar = () => new Promise((r) => setImmediate(r));
+
+test('o pedido chega ao canal com a origem, e as tres respostas chegam a pagina', async () => {
+  const { api, mensagens } = pagina();
+  const texto = api.invoke('ler_ficheiro_binario', { caminho: '/a' });
+  const json = api.invoke('verificar_existe', { caminho: '/b' });
+  const erro = api.invoke('criar_diretorio', { caminho: '/c' });
+  assert.equal(mensagens.length, 3);
+  assert.equal(mensagens[0].texto,
+               '"http://localhost:8080"\n"ler_ficheiro_binario"\n{"caminho":"/a"}\n');
+  mensagens[0].resolve('QUJD');
+  mensagens[1].resolve(['{"existe":true}']);
+  mensagens[2].reject(new Error('Não foi possível criar a pasta'));
+  assert.equal(await texto, 'QUJD');
+  assert.deepEqual({ ...(await json) }, { existe: true });
+  await assert.rejects(erro, (e) => e === 'Não foi possível criar a pasta');
+});
+
+test('um texto longo segue fora do JSON, no fim do pedido', async () => {
+  const { api, mensagens } = pagina();
+  const grande = 'A'.repeat(70000);
+  const r = api.invoke('gravar_ficheiro_binario', { caminho: '/x', base64: grande });
+  assert.equal(mensagens[0].texto, '"http://localhost:8080"\n"gravar_ficheiro_binario"\n' +
+               '{"caminho":"/x"}\n"base64"\n' + grande);
+  mensagens[0].resolve(['null']);
+  assert.equal(await r, null);
+});
+
+test('os eventos so chegam depois da escuta aceite', async () => {
+  const { api, rele, mensagens, document } = pagina();
+  const recebidos = [];
+  const no_documento = [];
+  document.addEventListener('__zavel_evento', (e) => no_documento.push(e.detail));
+  rele.__zavel_entregar_evento('progresso', '{"n":1}');
+  assert.deepEqual(no_documento, []);
+  const escuta = api.event.listen('progresso', (e) => recebidos.push(e));
+  await esperar();
+  assert.equal(mensagens[0].texto,
+               `"http://localhost:8080"\n"${nomes.COMANDO_ESCUTAR}"\n{"evento":"progresso"}\n`);
+  mensagens[0].resolve(['null']);
+  const parar = await escuta;
+  rele.__zavel_entregar_evento('progresso', '{"n":2}');
+  rele.__zavel_entregar_evento('outro', '{"n":3}');
+  assert.deepEqual(recebidos.map((e) => [e.event, e.id, e.payload.n]), [['progresso', 1, 2]]);
+  assert.equal(no_documento.length, 2);
+  parar();
+  rele.__zavel_entregar_evento('progresso', '{"n":4}');
+  assert.equal(recebidos.length, 1);
+});
+
+test('um quadro que nao e o de topo nao tem API nem rele', () => {
+  const { api, rele } = pagina({ topo: false });
+  assert.equal(api, undefined);
+  assert.equal(rele.__zavel_entregar_evento, undefined);
+});
