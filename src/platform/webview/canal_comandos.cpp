@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "comum/base64.hpp"
 #include "json/argumentos.hpp"
 #include "platform/webview/interno.hpp"
 #include "platform/webview/scripts_pagina.hpp"
@@ -39,9 +40,13 @@ JSCValue* valor_resposta(JsonResposta valor) {
   return jsc_value_new_array(contexto, G_TYPE_STRING, json.c_str(), G_TYPE_NONE);
 }
 
-void devolver(WebKitScriptMessageReply* resposta, Resultado<JsonResposta> resultado) {
+void devolver(WebKitScriptMessageReply* resposta, Resultado<Resposta> resultado) {
   if (resultado) {
-    JSCValue* valor = valor_resposta(std::move(resultado).valor());
+    auto& dado = resultado.valor();
+    JSCValue* valor =
+        std::holds_alternative<RespostaBytes>(dado)
+            ? valor_resposta(codificar_base64(std::get<RespostaBytes>(dado).bytes->vista()))
+            : valor_resposta(std::move(std::get<JsonResposta>(dado)));
     webkit_script_message_reply_return_value(resposta, valor);
     g_object_unref(valor);
   } else {
@@ -102,7 +107,7 @@ Responder criar_responder(EstadoAplicacao& app, WebKitScriptMessageReply* respos
     WebKitScriptMessageReply* resposta;
   };
   auto ligacao = std::make_shared<Ligacao>(resposta);
-  return Responder([peso = app.weak_from_this(), ligacao](Resultado<JsonResposta> resultado) {
+  return Responder([peso = app.weak_from_this(), ligacao](Resultado<Resposta> resultado) {
     auto app = peso.lock();
     if (!app) return;
     auto entregar = [ligacao, resultado = std::move(resultado)]() mutable {
@@ -129,8 +134,12 @@ gboolean ao_receber_mensagem(WebKitUserContentManager*, JSCValue* valor,
     responder(falha("invalid command message"));
     return TRUE;
   }
-  PedidoComando pedido{std::move(mensagem->comando), std::move(mensagem->argumentos), canal->rotulo,
-                       std::move(mensagem->origem), responder};
+  PedidoComando pedido{std::move(mensagem->comando),
+                       std::move(mensagem->argumentos),
+                       canal->rotulo,
+                       std::move(mensagem->origem),
+                       responder,
+                       {}};
   if (pedido.argumentos.is_null()) pedido.argumentos = Json::object();
 
   if (!comando_autorizado(app.configuracao.permissoes, pedido.janela, pedido.origem,

@@ -1,0 +1,114 @@
+#include "platform/memoria_partilhada.hpp"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <utility>
+
+namespace zavel::platform {
+namespace {
+
+constexpr int kSelosTamanho = F_SEAL_SHRINK | F_SEAL_GROW;
+
+Erro erro_sistema(const char* passo, int codigo) {
+  return falha(std::string(passo) + ": " + std::strerror(codigo));
+}
+
+Resultado<char*> mapear(int descritor, std::size_t tamanho, int protecao) {
+  if (tamanho == 0) return static_cast<char*>(nullptr);
+  void* dados = mmap(nullptr, tamanho, protecao, MAP_SHARED, descritor, 0);
+  if (dados == MAP_FAILED) return erro_sistema("mmap", errno);
+  return static_cast<char*>(dados);
+}
+
+}  // namespace
+
+Resultado<MemoriaPartilhada> MemoriaPartilhada::criar(std::size_t tamanho) {
+  const int descritor = memfd_create("zavel-bytes", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (descritor < 0) return erro_sistema("memfd_create", errno);
+  if (ftruncate(descritor, static_cast<off_t>(tamanho)) != 0) {
+    const int codigo = errno;
+    close(descritor);
+    return erro_sistema("ftruncate", codigo);
+  }
+  auto dados = mapear(descritor, tamanho, PROT_READ | PROT_WRITE);
+  if (!dados) {
+    close(descritor);
+    return dados.erro_como_valor();
+  }
+  return MemoriaPartilhada(descritor, *dados, tamanho);
+}
+
+Resultado<MemoriaPartilhada> MemoriaPartilhada::abrir_recebida(int descritor) {
+  const int selos = fcntl(descritor, F_GET_SEALS);
+  struct stat estado {};
+  Erro erro{};
+  if (selos < 0) {
+    erro = erro_sistema("F_GET_SEALS", errno);
+  } else if ((selos & kSelosTamanho) != kSelosTamanho) {
+    erro = erro_sistema("F_GET_SEALS", EPERM);
+  } else if (fstat(descritor, &estado) != 0) {
+    erro = erro_sistema("fstat", errno);
+  } else if (!S_ISREG(estado.st_mode)) {
+    erro = erro_sistema("fstat", EINVAL);
+  } else {
+    const auto tamanho = static_cast<std::size_t>(estado.st_size);
+    auto dados = mapear(descritor, tamanho, PROT_READ);
+    if (dados) return MemoriaPartilhada(descritor, *dados, tamanho);
+    erro = dados.erro_como_valor();
+  }
+  close(descritor);
+  return erro;
+}
+
+MemoriaPartilhada::MemoriaPartilhada(MemoriaPartilhada&& outra) noexcept
+    : descritor_(std::exchange(outra.descritor_, -1)),
+      dados_(std::exchange(outra.dados_, nullptr)),
+      tamanho_(std::exchange(outra.tamanho_, 0)) {}
+
+MemoriaPartilhada& MemoriaPartilhada::operator=(MemoriaPartilhada&& outra) noexcept {
+  if (this != &outra) {
+    libertar();
+    descritor_ = std::exchange(outra.descritor_, -1);
+    dados_ = std::exchange(outra.dados_, nullptr);
+    tamanho_ = std::exchange(outra.tamanho_, 0);
+  }
+  return *this;
+}
+
+MemoriaPartilhada::~MemoriaPartilhada() {
+  libertar();
+}
+
+void MemoriaPartilhada::libertar() {
+  if (dados_ != nullptr) munmap(dados_, tamanho_);
+  if (descritor_ >= 0) close(descritor_);
+  dados_ = nullptr;
+  descritor_ = -1;
+  tamanho_ = 0;
+}
+
+Resultado<void> MemoriaPartilhada::fixar_tamanho() {
+  if (fcntl(descritor_, F_ADD_SEALS, kSelosTamanho) != 0) return erro_sistema("F_ADD_SEALS", errno);
+  return {};
+}
+
+Resultado<void> MemoriaPartilhada::selar() {
+  // A write seal is refused while a writable shared mapping exists: this one goes first.
+  if (dados_ != nullptr && munmap(dados_, tamanho_) != 0) return erro_sistema("munmap", errno);
+  dados_ = nullptr;
+  if (fcntl(descritor_, F_ADD_SEALS, kSelosTamanho | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+    return erro_sistema("F_ADD_SEALS", errno);
+  }
+  auto dados = mapear(descritor_, tamanho_, PROT_READ);
+  if (!dados) return dados.erro_como_valor();
+  dados_ = *dados;
+  return {};
+}
+
+}  // namespace zavel::platform
