@@ -93,7 +93,10 @@ void MemoriaPartilhada::libertar() {
   tamanho_ = 0;
 }
 
-Resultado<void> MemoriaPartilhada::fixar_tamanho() {
+Resultado<void> MemoriaPartilhada::fixar_tamanho() const {
+  const int selos = fcntl(descritor_, F_GET_SEALS);
+  if (selos < 0) return erro_sistema("F_GET_SEALS", errno);
+  if ((selos & kSelosTamanho) == kSelosTamanho) return {};
   if (fcntl(descritor_, F_ADD_SEALS, kSelosTamanho) != 0) return erro_sistema("F_ADD_SEALS", errno);
   return {};
 }
@@ -108,6 +111,44 @@ Resultado<void> MemoriaPartilhada::selar() {
   auto dados = mapear(descritor_, tamanho_, PROT_READ);
   if (!dados) return dados.erro_como_valor();
   dados_ = *dados;
+  return {};
+}
+
+Resultado<int> memoria_com_copia(std::string_view bytes) {
+  const int descritor = memfd_create("zavel-bytes", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (descritor < 0) return erro_sistema("memfd_create", errno);
+  std::size_t escritos = 0;
+  while (escritos < bytes.size()) {
+    const ssize_t n = write(descritor, bytes.data() + escritos, bytes.size() - escritos);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int codigo = n < 0 ? errno : EIO;
+      close(descritor);
+      return erro_sistema("write", codigo);
+    }
+    escritos += static_cast<std::size_t>(n);
+  }
+  if (fcntl(descritor, F_ADD_SEALS, kSelosTamanho) != 0) {
+    const int codigo = errno;
+    close(descritor);
+    return erro_sistema("F_ADD_SEALS", codigo);
+  }
+  return descritor;
+}
+
+Resultado<void> ler_memoria_inteira(int descritor, char* destino, std::size_t tamanho) {
+  struct stat estado {};
+  if (fstat(descritor, &estado) != 0) return erro_sistema("fstat", errno);
+  if (!S_ISREG(estado.st_mode) || static_cast<std::size_t>(estado.st_size) != tamanho) {
+    return erro_sistema("fstat", EINVAL);
+  }
+  std::size_t lidos = 0;
+  while (lidos < tamanho) {
+    const ssize_t n = pread(descritor, destino + lidos, tamanho - lidos, static_cast<off_t>(lidos));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return erro_sistema("read", n < 0 ? errno : EIO);
+    lidos += static_cast<std::size_t>(n);
+  }
   return {};
 }
 

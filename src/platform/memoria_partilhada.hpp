@@ -32,9 +32,9 @@ class MemoriaPartilhada {
   std::string_view vista() const { return {dados_, tamanho_}; }
   int descritor() const { return descritor_; }
 
-  // The size may no longer change; what the block holds still may (a mapping that writes
-  // into it stays valid).
-  Resultado<void> fixar_tamanho();
+  // The size may no longer change (done already: nothing to do); what the block holds still
+  // may, and a mapping that writes into it stays valid.
+  Resultado<void> fixar_tamanho() const;
   // Final: size and contents sealed, the mapping read-only. Nobody may still write into it.
   Resultado<void> selar();
 
@@ -47,5 +47,11 @@ class MemoriaPartilhada {
   char* dados_ = nullptr;
   std::size_t tamanho_ = 0;
 };
+
+// For a process that must not map what it sends or takes (the web process: its script engine
+// keeps byte arrays in memory of its own): a new memory file holding a copy of `bytes`, its
+// size sealed, and the whole of a received one read into `destino`, which must be its size.
+Resultado<int> memoria_com_copia(std::string_view bytes);
+Resultado<void> ler_memoria_inteira(int descritor, char* destino, std::size_t tamanho);
 
 }  // namespace zavel::platform
