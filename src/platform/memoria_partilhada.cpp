@@ -29,38 +29,29 @@ Resultado<char*> mapear(int descritor, std::size_t tamanho, int protecao) {
 }  // namespace
 
 Resultado<MemoriaPartilhada> MemoriaPartilhada::criar(std::size_t tamanho) {
-  const int descritor = memfd_create("zavel-bytes", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  if (descritor < 0) return erro_sistema("memfd_create", errno);
-  if (ftruncate(descritor, static_cast<off_t>(tamanho)) != 0) {
-    const int codigo = errno;
-    close(descritor);
-    return erro_sistema("ftruncate", codigo);
-  }
-  auto dados = mapear(descritor, tamanho, PROT_READ | PROT_WRITE);
+  auto descritor = criar_memoria(tamanho);
+  if (!descritor) return descritor.erro_como_valor();
+  auto dados = mapear(*descritor, tamanho, PROT_READ | PROT_WRITE);
   if (!dados) {
-    close(descritor);
+    close(*descritor);
     return dados.erro_como_valor();
   }
-  return MemoriaPartilhada(descritor, *dados, tamanho);
+  return MemoriaPartilhada(*descritor, *dados, tamanho);
 }
 
 Resultado<MemoriaPartilhada> MemoriaPartilhada::abrir_recebida(int descritor) {
   const int selos = fcntl(descritor, F_GET_SEALS);
-  struct stat estado {};
   Erro erro{};
   if (selos < 0) {
     erro = erro_sistema("F_GET_SEALS", errno);
   } else if ((selos & kSelosTamanho) != kSelosTamanho) {
     erro = erro_sistema("F_GET_SEALS", EPERM);
-  } else if (fstat(descritor, &estado) != 0) {
-    erro = erro_sistema("fstat", errno);
-  } else if (!S_ISREG(estado.st_mode)) {
-    erro = erro_sistema("fstat", EINVAL);
-  } else {
-    const auto tamanho = static_cast<std::size_t>(estado.st_size);
-    auto dados = mapear(descritor, tamanho, PROT_READ);
-    if (dados) return MemoriaPartilhada(descritor, *dados, tamanho);
+  } else if (auto tamanho = tamanho_memoria(descritor); !tamanho) {
+    erro = tamanho.erro_como_valor();
+  } else if (auto dados = mapear(descritor, *tamanho, PROT_READ); !dados) {
     erro = dados.erro_como_valor();
+  } else {
+    return MemoriaPartilhada(descritor, *dados, *tamanho);
   }
   close(descritor);
   return erro;
@@ -94,11 +85,7 @@ void MemoriaPartilhada::libertar() {
 }
 
 Resultado<void> MemoriaPartilhada::fixar_tamanho() const {
-  const int selos = fcntl(descritor_, F_GET_SEALS);
-  if (selos < 0) return erro_sistema("F_GET_SEALS", errno);
-  if ((selos & kSelosTamanho) == kSelosTamanho) return {};
-  if (fcntl(descritor_, F_ADD_SEALS, kSelosTamanho) != 0) return erro_sistema("F_ADD_SEALS", errno);
-  return {};
+  return fixar_tamanho_memoria(descritor_);
 }
 
 Resultado<void> MemoriaPartilhada::selar() {
@@ -114,42 +101,55 @@ Resultado<void> MemoriaPartilhada::selar() {
   return {};
 }
 
-Resultado<int> memoria_com_copia(std::string_view bytes) {
+Resultado<int> criar_memoria(std::size_t tamanho) {
   const int descritor = memfd_create("zavel-bytes", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (descritor < 0) return erro_sistema("memfd_create", errno);
-  std::size_t escritos = 0;
-  while (escritos < bytes.size()) {
-    const ssize_t n = write(descritor, bytes.data() + escritos, bytes.size() - escritos);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int codigo = n < 0 ? errno : EIO;
-      close(descritor);
-      return erro_sistema("write", codigo);
-    }
-    escritos += static_cast<std::size_t>(n);
-  }
-  if (fcntl(descritor, F_ADD_SEALS, kSelosTamanho) != 0) {
+  if (ftruncate(descritor, static_cast<off_t>(tamanho)) != 0) {
     const int codigo = errno;
     close(descritor);
-    return erro_sistema("F_ADD_SEALS", codigo);
+    return erro_sistema("ftruncate", codigo);
   }
   return descritor;
 }
 
-Resultado<void> ler_memoria_inteira(int descritor, char* destino, std::size_t tamanho) {
-  struct stat estado {};
-  if (fstat(descritor, &estado) != 0) return erro_sistema("fstat", errno);
-  if (!S_ISREG(estado.st_mode) || static_cast<std::size_t>(estado.st_size) != tamanho) {
-    return erro_sistema("fstat", EINVAL);
-  }
-  std::size_t lidos = 0;
-  while (lidos < tamanho) {
-    const ssize_t n = pread(descritor, destino + lidos, tamanho - lidos, static_cast<off_t>(lidos));
+Resultado<void> escrever_memoria(int descritor, std::string_view bytes, std::size_t posicao) {
+  std::size_t feitos = 0;
+  while (feitos < bytes.size()) {
+    const ssize_t n = pwrite(descritor, bytes.data() + feitos, bytes.size() - feitos,
+                             static_cast<off_t>(posicao + feitos));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return erro_sistema("read", n < 0 ? errno : EIO);
-    lidos += static_cast<std::size_t>(n);
+    if (n <= 0) return erro_sistema("write", n < 0 ? errno : EIO);
+    feitos += static_cast<std::size_t>(n);
   }
   return {};
+}
+
+Resultado<void> ler_memoria(int descritor, char* destino, std::size_t tamanho,
+                            std::size_t posicao) {
+  std::size_t feitos = 0;
+  while (feitos < tamanho) {
+    const ssize_t n =
+        pread(descritor, destino + feitos, tamanho - feitos, static_cast<off_t>(posicao + feitos));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return erro_sistema("read", n < 0 ? errno : EIO);
+    feitos += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+Resultado<void> fixar_tamanho_memoria(int descritor) {
+  const int selos = fcntl(descritor, F_GET_SEALS);
+  if (selos < 0) return erro_sistema("F_GET_SEALS", errno);
+  if ((selos & kSelosTamanho) == kSelosTamanho) return {};
+  if (fcntl(descritor, F_ADD_SEALS, kSelosTamanho) != 0) return erro_sistema("F_ADD_SEALS", errno);
+  return {};
+}
+
+Resultado<std::size_t> tamanho_memoria(int descritor) {
+  struct stat estado {};
+  if (fstat(descritor, &estado) != 0) return erro_sistema("fstat", errno);
+  if (!S_ISREG(estado.st_mode)) return erro_sistema("fstat", EINVAL);
+  return static_cast<std::size_t>(estado.st_size);
 }
 
 }  // namespace zavel::platform

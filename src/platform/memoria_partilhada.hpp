@@ -48,10 +48,14 @@ class MemoriaPartilhada {
   std::size_t tamanho_ = 0;
 };
 
-// For a process that must not map what it sends or takes (the web process: its script engine
-// keeps byte arrays in memory of its own): a new memory file holding a copy of `bytes`, its
-// size sealed, and the whole of a received one read into `destino`, which must be its size.
-Resultado<int> memoria_com_copia(std::string_view bytes);
-Resultado<void> ler_memoria_inteira(int descritor, char* destino, std::size_t tamanho);
+// The same memory files by their descriptors, for a process that must not map them (the web
+// process: its script engine keeps byte arrays in memory of its own, so blocks are copied in
+// and out a slice at a time): a new file of `tamanho` bytes; a slice written or read at
+// `posicao` (all of it, or a failure); the size sealed; the size of a file.
+Resultado<int> criar_memoria(std::size_t tamanho);
+Resultado<void> escrever_memoria(int descritor, std::string_view bytes, std::size_t posicao);
+Resultado<void> ler_memoria(int descritor, char* destino, std::size_t tamanho, std::size_t posicao);
+Resultado<void> fixar_tamanho_memoria(int descritor);
+Resultado<std::size_t> tamanho_memoria(int descritor);
 
 }  // namespace zavel::platform

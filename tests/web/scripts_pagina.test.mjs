@@ -131,28 +131,40 @@ test('um quadro que nao e o de topo nao tem API nem rele', () => {
 
 // The web extension's side of the blocks, as the relay sees it.
 function extensao() {
+  const feitos = new Map();
   const enviados = [];
   const recebidos = new Map();
+  let proximo = 1;
   return {
     enviados,
     recebidos,
-    enviar(u) { enviados.push(Buffer.from(u)); return enviados.length; },
-    tomar(n, destino) {
-      const b = recebidos.get(n);
-      if (!b || b.length !== destino.length) return false;
-      recebidos.delete(n);
-      destino.set(b);
+    criar(n) { feitos.set(proximo, Buffer.alloc(n)); return proximo++; },
+    escrever(numero, bytes, posicao) {
+      const b = feitos.get(numero);
+      if (!b || posicao + bytes.length > b.length) return false;
+      b.set(bytes, posicao);
       return true;
     },
+    enviar(numero) { enviados.push(feitos.get(numero)); feitos.delete(numero); return true; },
+    largar(numero) { feitos.delete(numero); },
+    tamanho(numero) { return recebidos.has(numero) ? recebidos.get(numero).length : -1; },
+    ler(numero, destino, posicao) {
+      const b = recebidos.get(numero);
+      if (!b || posicao + destino.length > b.length) return false;
+      destino.set(b.subarray(posicao, posicao + destino.length));
+      return true;
+    },
+    libertar(numero) { recebidos.delete(numero); },
   };
 }
 
 test('com a extensao, um Base64 longo segue decodificado num bloco; um texto invalido nao', async () => {
   const bytes = extensao();
   const { api, mensagens } = pagina({ bytes });
-  const conteudo = Buffer.alloc(100000, 7);
+  const conteudo = Buffer.from(Array.from({ length: 5 * 1024 * 1024 + 2 }, (_, i) => (i * 13) & 255));
   const valido = api.invoke('gravar_ficheiro_binario', { caminho: '/x', base64: conteudo.toString('base64') });
-  const invalido = 'A'.repeat(69999) + '%';
+  // Past the first slice of the decoding: what was written is dropped.
+  const invalido = 'A'.repeat(6 * 1024 * 1024) + '%AAA';
   api.invoke('gravar_ficheiro_binario', { caminho: '/y', base64: invalido });
   assert.equal(mensagens[0].texto, '"http://localhost:8080"\tb\n"gravar_ficheiro_binario"\n' +
                '{"caminho":"/x"}\n["base64",1]\n');
@@ -174,8 +186,24 @@ test('uma resposta em bloco chega a pagina como o seu Base64, tambem quando o bl
   mensagens[0].resolve([4, conteudo.length]);
   mensagens[1].resolve([5, 3]);
   assert.equal(await antes, conteudo.toString('base64'));
+  assert.equal(bytes.recebidos.has(4), false);
   await esperar();
   bytes.recebidos.set(5, Buffer.from('abc'));
   bytes.aoChegar(5);
   assert.equal(await depois, 'YWJj');
+});
+
+test('as respostas chegam a pagina pela ordem em que o programa as deu', async () => {
+  const bytes = extensao();
+  const { api, mensagens } = pagina({ bytes });
+  const ordem = [];
+  const grande = api.invoke('ler_ficheiro_binario', { caminho: '/a' }).then(() => ordem.push('grande'));
+  const pequena = api.invoke('verificar_existe', { caminho: '/b' }).then(() => ordem.push('pequena'));
+  mensagens[0].resolve([1, 4 * 1024 * 1024]);
+  mensagens[1].resolve(['true']);
+  await esperar();
+  bytes.recebidos.set(1, Buffer.alloc(4 * 1024 * 1024, 1));
+  bytes.aoChegar(1);
+  await Promise.all([grande, pequena]);
+  assert.deepEqual(ordem, ['grande', 'pequena']);
 });

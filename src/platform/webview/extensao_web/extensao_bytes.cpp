@@ -2,13 +2,17 @@
 // program in memory files handed over by their descriptors, never as script strings inside a
 // message (WebKit copies and converts those character by character, on both main threads).
 // The relay (isolated world, top frame) finds `__zavel_bytes` on its global object:
-//   enviar(bytes)          -> the number of a block holding a copy of the Uint8Array, sent to
-//                             the program; 0 when it could not be sent;
-//   tomar(numero, destino) -> true when the block the program sent under that number, of
-//                             exactly destino's size, was read into the Uint8Array `destino`;
-//   aoChegar               :  set by the relay, called with the number of each block that comes.
-// The page's own world and every iframe see none of it. The script engine keeps byte arrays
-// in memory of its own: blocks are copied in and out, never mapped under a script's array.
+//   criar(tamanho)                -> the number of a new block, 0 when none could be made;
+//   escrever(numero, bytes, pos)  -> true when the Uint8Array was written at `pos`;
+//   enviar(numero)                -> true when the block went to the program (size sealed);
+//   tamanho(numero)               -> the size of a block the program sent, -1 before it came;
+//   ler(numero, destino, pos)     -> true when the Uint8Array `destino` was filled from `pos`;
+//   largar(numero)                :  a block made here that will not be sent;
+//   libertar(numero)              :  a block the program sent that is read;
+//   aoChegar                      :  set by the relay, called with each block's number as it comes.
+// The page's own world and every iframe see none of it. The script engine keeps byte arrays in
+// memory of its own, so blocks are copied a slice at a time through a small array, never mapped
+// under a script's array nor copied whole.
 
 #include <gio/gunixfdlist.h>
 #include <gmodule.h>
@@ -40,6 +44,7 @@ struct Descritor {
 
 struct BlocosPagina {
   std::uint64_t proximo = 1;
+  std::map<std::uint64_t, std::unique_ptr<Descritor>> feitos;
   std::map<std::uint64_t, std::unique_ptr<Descritor>> recebidos;
 };
 
@@ -59,6 +64,15 @@ struct Ligacao {
   guint64 pagina;
 };
 
+BlocosPagina& blocos(gpointer dados) {
+  return paginas()[static_cast<Ligacao*>(dados)->pagina];
+}
+
+int procurar(const std::map<std::uint64_t, std::unique_ptr<Descritor>>& mapa, double numero) {
+  auto it = mapa.find(static_cast<std::uint64_t>(numero));
+  return it == mapa.end() ? -1 : it->second->valor;
+}
+
 std::string_view bytes_de(JSCValue* vista) {
   if (!jsc_value_is_typed_array(vista) ||
       jsc_value_typed_array_get_type(vista) != JSC_TYPED_ARRAY_UINT8) {
@@ -69,37 +83,73 @@ std::string_view bytes_de(JSCValue* vista) {
   return dados == nullptr ? std::string_view() : std::string_view(dados, tamanho);
 }
 
-double enviar(JSCValue* vista, gpointer dados) {
+bool posicao_valida(double posicao) {
+  return posicao >= 0 && posicao <= 9007199254740992.0;
+}
+
+double criar(double tamanho, gpointer dados) {
+  if (!(tamanho >= 1 && tamanho <= 9007199254740992.0)) return 0;
+  auto descritor = zavel::platform::criar_memoria(static_cast<std::size_t>(tamanho));
+  if (!descritor) return 0;
+  auto& b = blocos(dados);
+  const std::uint64_t numero = b.proximo++;
+  b.feitos[numero] = std::make_unique<Descritor>(*descritor);
+  return static_cast<double>(numero);
+}
+
+gboolean escrever(double numero, JSCValue* vista, double posicao, gpointer dados) {
+  const int descritor = procurar(blocos(dados).feitos, numero);
+  if (descritor < 0 || !posicao_valida(posicao)) return FALSE;
+  return zavel::platform::escrever_memoria(descritor, bytes_de(vista),
+                                           static_cast<std::size_t>(posicao))
+             ? TRUE
+             : FALSE;
+}
+
+gboolean enviar(double numero, gpointer dados) {
   auto* ligacao = static_cast<Ligacao*>(dados);
+  auto& feitos = blocos(dados).feitos;
+  auto it = feitos.find(static_cast<std::uint64_t>(numero));
+  if (it == feitos.end()) return FALSE;
+  const std::unique_ptr<Descritor> descritor = std::move(it->second);
+  feitos.erase(it);
   WebKitWebPage* pagina = webkit_web_extension_get_page(ligacao->extensao, ligacao->pagina);
-  const std::string_view bytes = bytes_de(vista);
-  if (pagina == nullptr || bytes.empty()) return 0;
-  auto memoria = zavel::platform::memoria_com_copia(bytes);
-  if (!memoria) return 0;
-  const Descritor descritor(*memoria);
+  if (pagina == nullptr || !zavel::platform::fixar_tamanho_memoria(descritor->valor)) return FALSE;
   GUnixFDList* descritores = g_unix_fd_list_new();
-  const bool juntou = g_unix_fd_list_append(descritores, descritor.valor, nullptr) >= 0;
-  const std::uint64_t numero = paginas()[ligacao->pagina].proximo++;
+  const bool juntou = g_unix_fd_list_append(descritores, descritor->valor, nullptr) >= 0;
   if (juntou) {
     WebKitUserMessage* mensagem = webkit_user_message_new_with_fd_list(
-        zavel::webview::MENSAGEM_BYTES, zavel::webview::parametros_bloco(numero), descritores);
+        zavel::webview::MENSAGEM_BYTES,
+        zavel::webview::parametros_bloco(static_cast<std::uint64_t>(numero)), descritores);
     webkit_web_page_send_message_to_view(pagina, mensagem, nullptr, nullptr, nullptr);
   }
   g_object_unref(descritores);
-  return juntou ? static_cast<double>(numero) : 0;
+  return juntou ? TRUE : FALSE;
 }
 
-gboolean tomar(double numero, JSCValue* destino, gpointer dados) {
-  auto& recebidos = paginas()[static_cast<Ligacao*>(dados)->pagina].recebidos;
-  auto it = recebidos.find(static_cast<std::uint64_t>(numero));
-  if (it == recebidos.end()) return FALSE;
-  const std::unique_ptr<Descritor> descritor = std::move(it->second);
-  recebidos.erase(it);
+double tamanho(double numero, gpointer dados) {
+  const int descritor = procurar(blocos(dados).recebidos, numero);
+  if (descritor < 0) return -1;
+  auto t = zavel::platform::tamanho_memoria(descritor);
+  return t ? static_cast<double>(*t) : -1;
+}
+
+gboolean ler(double numero, JSCValue* destino, double posicao, gpointer dados) {
+  const int descritor = procurar(blocos(dados).recebidos, numero);
   const std::string_view bytes = bytes_de(destino);
-  if (bytes.empty()) return FALSE;
-  auto lido = zavel::platform::ler_memoria_inteira(descritor->valor,
-                                                   const_cast<char*>(bytes.data()), bytes.size());
-  return lido ? TRUE : FALSE;
+  if (descritor < 0 || bytes.empty() || !posicao_valida(posicao)) return FALSE;
+  return zavel::platform::ler_memoria(descritor, const_cast<char*>(bytes.data()), bytes.size(),
+                                      static_cast<std::size_t>(posicao))
+             ? TRUE
+             : FALSE;
+}
+
+void largar(double numero, gpointer dados) {
+  blocos(dados).feitos.erase(static_cast<std::uint64_t>(numero));
+}
+
+void libertar(double numero, gpointer dados) {
+  blocos(dados).recebidos.erase(static_cast<std::uint64_t>(numero));
 }
 
 template <class F, class... Tipos>
@@ -121,9 +171,15 @@ void instalar(WebKitWebExtension* extensao, WebKitWebPage* pagina, WebKitFrame* 
   if (!jsc_value_object_has_property(global, kObjeto)) {
     const Ligacao ligacao{extensao, webkit_web_page_get_id(pagina)};
     JSCValue* objeto = jsc_value_new_object(contexto, nullptr, nullptr);
-    definir_funcao(objeto, contexto, "enviar", enviar, ligacao, G_TYPE_DOUBLE, JSC_TYPE_VALUE);
-    definir_funcao(objeto, contexto, "tomar", tomar, ligacao, G_TYPE_BOOLEAN, G_TYPE_DOUBLE,
-                   JSC_TYPE_VALUE);
+    const GType n = G_TYPE_DOUBLE;
+    const GType v = JSC_TYPE_VALUE;
+    definir_funcao(objeto, contexto, "criar", criar, ligacao, n, n);
+    definir_funcao(objeto, contexto, "escrever", escrever, ligacao, G_TYPE_BOOLEAN, n, v, n);
+    definir_funcao(objeto, contexto, "enviar", enviar, ligacao, G_TYPE_BOOLEAN, n);
+    definir_funcao(objeto, contexto, "tamanho", tamanho, ligacao, n, n);
+    definir_funcao(objeto, contexto, "ler", ler, ligacao, G_TYPE_BOOLEAN, n, v, n);
+    definir_funcao(objeto, contexto, "largar", largar, ligacao, G_TYPE_NONE, n);
+    definir_funcao(objeto, contexto, "libertar", libertar, ligacao, G_TYPE_NONE, n);
     jsc_value_object_define_property_data(global, kObjeto, JSC_VALUE_PROPERTY_CONFIGURABLE, objeto);
     g_object_unref(objeto);
   }

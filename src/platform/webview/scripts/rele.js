@@ -29,37 +29,61 @@
       }
     };
   };
+  // Blocks move a slice at a time through one small array: 3 MiB of bytes, 4 MiB of text.
+  const BYTES = 3 * 1024 * 1024;
+  const TEXTO = BYTES / 3 * 4;
+  let fatia = null;
+  const deFatia = (n) => {
+    if (!fatia) fatia = new Uint8Array(BYTES);
+    return fatia.subarray(0, n);
+  };
   // The text d from `inicio` decoded and sent to the program as a block: its number, or 0
   // when the text is not strict Base64 (the program then reads it and says what is wrong).
+  // All at once: the requests reach the program in the order they were made.
   const enviarBloco = (b, d, inicio) => {
     const n = d.length - inicio;
     if (n === 0 || n % 4 !== 0) return 0;
     const enchimento = d.charCodeAt(d.length - 1) !== 61 ? 0 : d.charCodeAt(d.length - 2) === 61 ? 2 : 1;
     const tamanho = n / 4 * 3 - enchimento;
-    if (tamanho <= 0) return 0;
-    const destino = new Uint8Array(tamanho);
+    const numero = tamanho > 0 ? b.criar(tamanho) : 0;
+    if (!numero) return 0;
     try {
-      // Strict, and every character read gave its bits: no white space was skipped.
-      const r = destino.setFromBase64(d.slice(inicio), { lastChunkHandling: 'strict' });
-      if (r.read !== n || r.written !== tamanho) return 0;
-    } catch (_) { return 0; }
-    return b.enviar(destino);
-  };
-  // 3 MiB of bytes, 4 MiB of text, between two turns of the page's event loop.
-  const PASSO = 3 * 1024 * 1024;
-  const textoDoBloco = async (b, numero, tamanho) => {
-    const bytes = new Uint8Array(tamanho);
-    if (!b.tomar(numero, bytes)) {
-      await new Promise((r) => esperas.set(numero, r));
-      if (!b.tomar(numero, bytes)) throw new Error('invalid command answer');
+      for (let i = 0; i < n; i += TEXTO) {
+        const parte = d.slice(inicio + i, inicio + Math.min(n, i + TEXTO));
+        const esperado = parte.length / 4 * 3 - (i + TEXTO >= n ? enchimento : 0);
+        const destino = deFatia(esperado);
+        // Strict, and every character read gave its bits: no white space was skipped.
+        const r = destino.setFromBase64(parte, { lastChunkHandling: 'strict' });
+        if (r.read !== parte.length || r.written !== esperado || !b.escrever(numero, destino, i / 4 * 3)) {
+          throw new Error();
+        }
+      }
+    } catch (_) {
+      b.largar(numero);
+      return 0;
     }
+    return b.enviar(numero) ? numero : 0;
+  };
+  // An answer's block as its Base64 text, a slice per turn of the page's event loop.
+  const pausa = () => new Promise((r) => setTimeout(r, 0));
+  const textoDoBloco = async (b, numero, tamanho) => {
+    if (b.tamanho(numero) < 0) await new Promise((r) => esperas.set(numero, r));
+    if (b.tamanho(numero) !== tamanho) throw new Error('invalid command answer');
     let texto = '';
-    for (let i = 0; i < tamanho; i += PASSO) {
-      if (i > 0) await new Promise((r) => setTimeout(r, 0));
-      texto += bytes.subarray(i, i + PASSO).toBase64();
+    try {
+      for (let i = 0; i < tamanho; i += BYTES) {
+        if (i > 0) await pausa();
+        const destino = deFatia(Math.min(BYTES, tamanho - i));
+        if (!b.ler(numero, destino, i)) throw new Error('invalid command answer');
+        texto += destino.toBase64();
+      }
+    } finally {
+      b.libertar(numero);
     }
     return texto;
   };
+  // Answers reach the page in the order they came, a block's text included.
+  let anterior = Promise.resolve();
 
   document.addEventListener('__zavel_pedido', (e) => {
     const d = e.detail;
@@ -84,13 +108,18 @@
             '[' + d.slice(fimArgumentos + 1, fimChave) + ',' + numero + ']\n';
       }
     }
-    canal.postMessage(origem + (b ? '\tb' : '') + '\n' + pedido).then(async (valor) => {
+    const recusar = (erro) => responder(id, 'e',
+        erro && erro.message !== undefined ? String(erro.message) : String(erro));
+    canal.postMessage(origem + (b ? '\tb' : '') + '\n' + pedido).then((valor) => {
       if (comando === '@COMANDO_ESCUTAR@') escutaPermitida = true;
-      if (typeof valor === 'string') responder(id, 't', valor);
-      else if (Array.isArray(valor) && valor.length === 2) responder(id, 't', await textoDoBloco(b, valor[0], valor[1]));
-      else responder(id, 'j', Array.isArray(valor) ? String(valor[0]) : 'null');
-    }).catch((erro) => {
-      responder(id, 'e', erro && erro.message !== undefined ? String(erro.message) : String(erro));
+      const pronta = Array.isArray(valor) && valor.length === 2
+        ? textoDoBloco(b, valor[0], valor[1]) : Promise.resolve(valor);
+      anterior = anterior.then(() => pronta).then((v) => {
+        if (typeof v === 'string') responder(id, 't', v);
+        else responder(id, 'j', Array.isArray(v) ? String(v[0]) : 'null');
+      }, recusar);
+    }, (erro) => {
+      anterior = anterior.then(() => recusar(erro));
     });
   });
   globalThis.__zavel_entregar_evento = (evento, payload) => {
