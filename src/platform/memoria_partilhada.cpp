@@ -19,9 +19,9 @@ Erro erro_sistema(const char* passo, int codigo) {
   return falha(std::string(passo) + ": " + std::strerror(codigo));
 }
 
-Resultado<char*> mapear(int descritor, std::size_t tamanho, int protecao) {
+Resultado<char*> mapear(int descritor, std::size_t tamanho, int protecao, int extra = 0) {
   if (tamanho == 0) return static_cast<char*>(nullptr);
-  void* dados = mmap(nullptr, tamanho, protecao, MAP_SHARED, descritor, 0);
+  void* dados = mmap(nullptr, tamanho, protecao, MAP_SHARED | extra, descritor, 0);
   if (dados == MAP_FAILED) return erro_sistema("mmap", errno);
   return static_cast<char*>(dados);
 }
@@ -31,7 +31,8 @@ Resultado<char*> mapear(int descritor, std::size_t tamanho, int protecao) {
 Resultado<MemoriaPartilhada> MemoriaPartilhada::criar(std::size_t tamanho) {
   auto descritor = criar_memoria(tamanho);
   if (!descritor) return descritor.erro_como_valor();
-  auto dados = mapear(*descritor, tamanho, PROT_READ | PROT_WRITE);
+  // A new block is written whole at once: its pages are made in one go, not one fault each.
+  auto dados = mapear(*descritor, tamanho, PROT_READ | PROT_WRITE, MAP_POPULATE);
   if (!dados) {
     close(*descritor);
     return dados.erro_como_valor();

@@ -52,7 +52,8 @@ function pagina({ topo = true, bytes = null } = {}) {
     w.top = topo ? w : {};
     return vm.createContext(w);
   };
-  const rele = mundo({ webkit: { messageHandlers: { [nomes.CANAL_NATIVO]: canal } }, setTimeout });
+  const rele = mundo({ webkit: { messageHandlers: { [nomes.CANAL_NATIVO]: canal } },
+                       setTimeout, performance });
   if (bytes) {
     // The extension's functions and the engine's Base64 of byte arrays (strict alphabet).
     rele.__zavel_bytes = bytes;
