@@ -15,6 +15,7 @@ echo "pacote: $deb"
 
 conteudo=$(dpkg-deb -c "$deb")
 for ficheiro in ./usr/bin/zavel ./usr/lib/zavel/extensoes-web/libzavel-extensao-web.so \
+                ./usr/lib/zavel/extensoes-web/libzavel-ponte-web.so \
                 ./usr/share/applications/ ./usr/share/icons/; do
   grep -qF " $ficheiro" <<<"$conteudo" || { echo "pacote: falta $ficheiro"; exit 1; }
 done

@@ -5,7 +5,6 @@
 #include <qpdf/Pipeline.hh>
 #include <vector>
 
-#include "comum/base64.hpp"
 #include "pdf/base/documento_pdf.hpp"
 
 namespace zavel::pdf {
@@ -196,7 +195,7 @@ bool declara_pdfa(QPDF& documento, std::optional<std::string_view> ficheiro) {
   }
 }
 
-ResultadoAnalisePdf analisar_pdf_bytes(std::string bytes) {
+ResultadoAnalisePdf analisar_pdf_bytes(std::string_view bytes) {
   ResultadoAnalisePdf r;
   try {
     auto qpdf_ptr = novo_qpdf();
@@ -220,10 +219,14 @@ ResultadoAnalisePdf analisar_pdf_bytes(std::string bytes) {
   return r;
 }
 
+Resultado<ResultadoAnalisePdf> analisar_pdf_recebido(ConteudoRecebido pdf) {
+  auto bytes = bytes_do_pdf_recebido(pdf);
+  if (!bytes) return bytes.erro_como_valor();
+  return analisar_pdf_bytes(*bytes);
+}
+
 Resultado<ResultadoAnalisePdf> analisar_pdf_base64(const std::string& base64) {
-  auto bytes = descodificar_base64(base64);
-  if (!bytes) return falha("O PDF em base64 é inválido: " + bytes.erro());
-  return analisar_pdf_bytes(std::move(bytes).valor());
+  return analisar_pdf_recebido(ConteudoRecebido::de_base64(base64));
 }
 
 }  // namespace zavel::pdf

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "comum/conteudo_recebido.hpp"
 #include "comum/resultado.hpp"
 #include "pdf/base/qpdf.hpp"
 
@@ -29,8 +30,11 @@ nlohmann::ordered_json para_json(const ResultadoAnalisePdf& r);
 // The only error is Base64 that does not decode; bytes that are no PDF answer all false.
 Resultado<ResultadoAnalisePdf> analisar_pdf_base64(const std::string& base64);
 
-// The same on bytes already decoded.
-ResultadoAnalisePdf analisar_pdf_bytes(std::string bytes);
+// The same on the PDF as the page sent it (bytes or Base64 text).
+Resultado<ResultadoAnalisePdf> analisar_pdf_recebido(ConteudoRecebido pdf);
+
+// The same on bytes already decoded, read where they lie.
+ResultadoAnalisePdf analisar_pdf_bytes(std::string_view bytes);
 
 using ReferenciasVisitadas = std::set<QPDFObjGen>;
 

@@ -241,13 +241,13 @@ bool incorporar_fonte(QPDF& documento, const CandidatoFonte& candidato) {
   return incorporar_fonte(documento, candidato, estado);
 }
 
-Resultado<PdfaConvertido> converter_bytes_em_pdfa(std::string bytes) {
-  return converter_bytes_em_pdfa(std::move(bytes), LIMITE_BYTES_FONTES_INCORPORADAS);
+Resultado<PdfaConvertido> converter_bytes_em_pdfa(std::string_view bytes) {
+  return converter_bytes_em_pdfa(bytes, LIMITE_BYTES_FONTES_INCORPORADAS);
 }
 
-Resultado<PdfaConvertido> converter_bytes_em_pdfa(std::string bytes, std::size_t limite_fontes) {
-  // The bytes must outlive the document, which reads them lazily.
-  const std::string dados = std::move(bytes);
+Resultado<PdfaConvertido> converter_bytes_em_pdfa(std::string_view dados,
+                                                  std::size_t limite_fontes) {
+  // The document reads the bytes lazily: it ends here, before the caller's bytes do.
   return na_fronteira("Não foi possível abrir o PDF: ", [&]() -> Resultado<PdfaConvertido> {
     auto documento = novo_qpdf();
     try {
@@ -261,15 +261,19 @@ Resultado<PdfaConvertido> converter_bytes_em_pdfa(std::string bytes, std::size_t
   });
 }
 
-Resultado<ResultadoConversaoPdfa> converter_pdf_em_pdfa(const std::string& base64) {
-  auto bytes = descodificar_base64(base64);
-  if (!bytes) return falha("O PDF em base64 é inválido: " + bytes.erro());
-  auto convertido = converter_bytes_em_pdfa(std::move(bytes).valor());
+Resultado<ResultadoConversaoPdfa> converter_pdf_recebido_em_pdfa(ConteudoRecebido pdf) {
+  auto bytes = bytes_do_pdf_recebido(pdf);
+  if (!bytes) return bytes.erro_como_valor();
+  auto convertido = converter_bytes_em_pdfa(*bytes);
   if (!convertido) return convertido.erro_como_valor();
   ResultadoConversaoPdfa r;
   r.base64 = codificar_base64(convertido->pdf);
   r.avisos = std::move(convertido->avisos);
   return r;
+}
+
+Resultado<ResultadoConversaoPdfa> converter_pdf_em_pdfa(const std::string& base64) {
+  return converter_pdf_recebido_em_pdfa(ConteudoRecebido::de_base64(base64));
 }
 
 }  // namespace zavel::pdf

@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "comum/conteudo_recebido.hpp"
 #include "comum/resultado.hpp"
 #include "pdf/base/metadados.hpp"
 #include "pdf/base/qpdf.hpp"
@@ -53,7 +55,7 @@ struct PdfaConvertido {
   std::string pdf;
   std::vector<std::string> avisos;
 };
-Resultado<PdfaConvertido> converter_bytes_em_pdfa(std::string bytes);
+Resultado<PdfaConvertido> converter_bytes_em_pdfa(std::string_view bytes);
 
 // Every embedded font is its own copy of the whole file, so a small file with thousands of
 // font dictionaries could ask for gigabytes. One conversion embeds at most this many bytes
@@ -63,7 +65,11 @@ Resultado<PdfaConvertido> converter_bytes_em_pdfa(std::string bytes);
 inline constexpr std::size_t LIMITE_BYTES_FONTES_INCORPORADAS = std::size_t{512} << 20;
 
 // The same with another limit (tests).
-Resultado<PdfaConvertido> converter_bytes_em_pdfa(std::string bytes, std::size_t limite_fontes);
+Resultado<PdfaConvertido> converter_bytes_em_pdfa(std::string_view bytes,
+                                                  std::size_t limite_fontes);
+
+// The same on the PDF as the page sent it (bytes or Base64 text), to Base64 text.
+Resultado<ResultadoConversaoPdfa> converter_pdf_recebido_em_pdfa(ConteudoRecebido pdf);
 
 // The same from and to Base64 text, as the page sends and receives files.
 Resultado<ResultadoConversaoPdfa> converter_pdf_em_pdfa(const std::string& base64);

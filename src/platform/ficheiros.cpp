@@ -57,7 +57,14 @@ int FicheiroAberto::largar() {
   return std::exchange(descritor_, -1);
 }
 
-Resultado<std::string> ler_ficheiro_inteiro(const std::filesystem::path& caminho) {
+namespace {
+
+struct FicheiroRegular {
+  FicheiroAberto ficheiro;
+  std::size_t tamanho;  // when it was opened
+};
+
+Resultado<FicheiroRegular> abrir_ficheiro_regular(const std::filesystem::path& caminho) {
   if (auto valido = caminho_utilizavel(caminho); !valido) return valido.erro_como_valor();
   // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
   FicheiroAberto ficheiro(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -66,19 +73,76 @@ Resultado<std::string> ler_ficheiro_inteiro(const std::filesystem::path& caminho
   if (::fstat(ficheiro.descritor(), &info) != 0) return erro_do_sistema(errno);
   if (S_ISDIR(info.st_mode)) return erro_do_sistema(EISDIR);
   if (!S_ISREG(info.st_mode)) return erro_do_sistema(EINVAL);
-  std::string conteudo;
-  conteudo.reserve(static_cast<std::size_t>(info.st_size));
-  char bloco[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(ficheiro.descritor(), bloco, sizeof bloco);
+  return FicheiroRegular{std::move(ficheiro), static_cast<std::size_t>(info.st_size)};
+}
+
+// Reads from the current position until `quantos` bytes are in `destino` or the file ends;
+// how many were read.
+Resultado<std::size_t> ler_para(const FicheiroAberto& ficheiro, char* destino,
+                                std::size_t quantos) {
+  std::size_t total = 0;
+  while (total < quantos) {
+    ssize_t n = -1;
+    if (int e = falha_injetada(OperacaoFicheiro::ler)) {
+      errno = e;
+    } else {
+      n = ::read(ficheiro.descritor(), destino + total, quantos - total);
+    }
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
       return erro_do_sistema(errno);
     }
-    conteudo.append(bloco, static_cast<std::size_t>(n));
+    total += static_cast<std::size_t>(n);
   }
+  return total;
+}
+
+// Appends the rest of the file to `conteudo`.
+Resultado<void> ler_ate_ao_fim(const FicheiroAberto& ficheiro, std::string& conteudo) {
+  char bloco[1 << 16];
+  for (;;) {
+    auto n = ler_para(ficheiro, bloco, sizeof bloco);
+    if (!n) return n.erro_como_valor();
+    conteudo.append(bloco, *n);
+    if (*n < sizeof bloco) return {};
+  }
+}
+
+}  // namespace
+
+Resultado<std::string> ler_ficheiro_inteiro(const std::filesystem::path& caminho) {
+  auto aberto = abrir_ficheiro_regular(caminho);
+  if (!aberto) return aberto.erro_como_valor();
+  std::string conteudo;
+  conteudo.reserve(aberto->tamanho);
+  if (auto r = ler_ate_ao_fim(aberto->ficheiro, conteudo); !r) return r.erro_como_valor();
   return conteudo;
+}
+
+Resultado<MemoriaPartilhada> ler_ficheiro_para_memoria(const std::filesystem::path& caminho) {
+  auto aberto = abrir_ficheiro_regular(caminho);
+  if (!aberto) return aberto.erro_como_valor();
+  const auto& [ficheiro, tamanho] = *aberto;
+  auto bloco = MemoriaPartilhada::criar(tamanho);
+  if (!bloco) return bloco.erro_como_valor();
+  auto lidos = ler_para(ficheiro, bloco->dados(), tamanho);
+  if (!lidos) return lidos.erro_como_valor();
+  char a_mais = 0;
+  auto depois = ler_para(ficheiro, &a_mais, 1);
+  if (!depois) return depois.erro_como_valor();
+  if (*lidos == tamanho && *depois == 0) return std::move(bloco).valor();
+
+  // The file changed size while it was read (or its size says nothing, as in /proc): the
+  // answer is what a reader to its end sees, as ler_ficheiro_inteiro answers, in a block of
+  // that size.
+  std::string conteudo(bloco->vista().substr(0, *lidos));
+  conteudo.append(&a_mais, *depois);
+  if (auto r = ler_ate_ao_fim(ficheiro, conteudo); !r) return r.erro_como_valor();
+  auto certo = MemoriaPartilhada::criar(conteudo.size());
+  if (!certo) return certo.erro_como_valor();
+  if (!conteudo.empty()) std::memcpy(certo->dados(), conteudo.data(), conteudo.size());
+  return certo;
 }
 
 Resultado<FicheiroAberto> abrir_ficheiro_existente(const std::filesystem::path& caminho) {
@@ -89,17 +153,9 @@ Resultado<FicheiroAberto> abrir_ficheiro_existente(const std::filesystem::path& 
 
 Resultado<std::string> ler_ate(const FicheiroAberto& ficheiro, std::size_t quantos) {
   std::string lidos(quantos, '\0');
-  std::size_t total = 0;
-  while (total < quantos) {
-    const ssize_t n = ::read(ficheiro.descritor(), lidos.data() + total, quantos - total);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return erro_do_sistema(errno);
-    }
-    total += static_cast<std::size_t>(n);
-  }
-  lidos.resize(total);
+  auto total = ler_para(ficheiro, lidos.data(), quantos);
+  if (!total) return total.erro_como_valor();
+  lidos.resize(*total);
   return lidos;
 }
 

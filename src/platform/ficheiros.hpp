@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "comum/resultado.hpp"
+#include "platform/memoria_partilhada.hpp"
 
 namespace zavel::platform {
 
@@ -79,6 +80,9 @@ Resultado<void> sincronizar_pasta(const std::filesystem::path& pasta);
 // EINVAL's text).
 Resultado<std::string> ler_ficheiro_inteiro(const std::filesystem::path& caminho);
 
+// The same in a memory block of the file's size, read into it directly (writable, not sealed).
+Resultado<MemoriaPartilhada> ler_ficheiro_para_memoria(const std::filesystem::path& caminho);
+
 // Creates the folder and every missing parent (an existing folder is fine).
 Resultado<void> criar_pastas(const std::filesystem::path& pasta);
 
@@ -96,6 +100,7 @@ enum class OperacaoFicheiro {
   renomear,
   sincronizar_pasta,
   remover,
+  ler,
 };
 using GanchoFicheiros = int (*)(OperacaoFicheiro);
 void definir_gancho_ficheiros(GanchoFicheiros gancho);

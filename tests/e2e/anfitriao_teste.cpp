@@ -1,9 +1,13 @@
 // A small program on the window framework alone, for its end-to-end cases and benchmark:
-// one window "main" on the address given as its argument, the commands "eco" (answers its
-// arguments) and "emitir_de_fio" (a worker thread emits "teste-evento" with `valor`), for the
-// origin http://localhost:8080 only.
+// one window "main" on the address given as its first argument, for the origin
+// http://localhost:8080 only, with the commands "eco" (answers its arguments),
+// "emitir_de_fio" (a worker thread emits "teste-evento" with `valor`), "blocos" (which
+// arguments came as blocks of bytes, which as long texts) and "dar_bytes" (answers `tamanho`
+// bytes, byte i being (i * 7 + i / 2048) % 256). A second argument names the folder of the web
+// extensions; "base64" is then the argument whose text may come decoded.
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "platform/webview/aplicacao.hpp"
@@ -28,11 +32,44 @@ int main(int argc, char** argv) {
   c.permissoes.pagina_permitida = [](std::string_view janela, std::string_view origem) {
     return janela == "main" && origem == "http://localhost:8080";
   };
-  c.permissoes.comandos = {"eco", "emitir_de_fio"};
+  c.permissoes.comandos = {"eco", "emitir_de_fio", "blocos", "dar_bytes"};
+  if (argc > 2) {
+    c.pasta_extensoes_web = argv[2];
+    c.argumentos_base64 = {"base64"};
+  }
   auto app = std::make_shared<std::optional<Aplicacao>>();
   c.tratador_comandos = [app](PedidoComando& pedido) {
     if (pedido.comando == "eco") {
       pedido.responder(JsonResposta(pedido.argumentos));
+      return true;
+    }
+    if (pedido.comando == "blocos") {
+      JsonResposta r = {{"bytes", JsonResposta::array()}, {"textos", JsonResposta::array()}};
+      for (const auto& [chave, bytes] : pedido.bytes) r["bytes"].push_back(chave);
+      for (const auto& [chave, valor] : pedido.argumentos.items()) {
+        if (valor.is_string() && valor.get_ref<const std::string&>().size() >= 65536) {
+          r["textos"].push_back(chave);
+        }
+      }
+      pedido.responder(std::move(r));
+      return true;
+    }
+    if (pedido.comando == "dar_bytes") {
+      const auto tamanho = pedido.argumentos.value("tamanho", std::size_t{0});
+      auto memoria = platform::MemoriaPartilhada::criar(tamanho);
+      if (!memoria) {
+        pedido.responder(memoria.erro_como_valor());
+        return true;
+      }
+      for (std::size_t i = 0; i < tamanho; ++i) {
+        memoria->dados()[i] = static_cast<char>((i * 7 + i / 2048) & 255);
+      }
+      if (auto selada = memoria->selar(); !selada) {
+        pedido.responder(selada.erro_como_valor());
+        return true;
+      }
+      pedido.responder(Resultado<Resposta>(RespostaBytes{
+          std::make_shared<const platform::MemoriaPartilhada>(std::move(memoria).valor())}));
       return true;
     }
     if (pedido.comando == "emitir_de_fio") {

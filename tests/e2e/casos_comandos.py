@@ -113,6 +113,16 @@ def ponte_responde_a_cada_membro_e_aos_comandos_diretos(ctx):
          prefixo=True)
     verificar(not (dados / "grande-mau.bin").exists(), "invalid long Base64 wrote a file")
     erro("gravarCaminhoGrande", "File name too long")
+    ok("gravarEnorme")
+    ok("lerEnorme", True)
+    n = 3 * 1024 * 1024 + 1
+    esperados = bytes((i * 7 + (i >> 11)) & 255 for i in range(n))
+    verificar((dados / "enorme.bin").read_bytes() == esperados, "the file written from a block")
+    erro("gravarEnormeEspacos", "Base64 inválido: símbolo inválido byte 32 na posição 4000")
+    erro("gravarEnormeBitsSoltos", "Base64 inválido: último símbolo inválido 'R' (byte 82) na posição "
+         + str(a["enormeComprimento"] - 3))
+    for nome in ("espacos.bin", "soltos.bin"):
+        verificar(not (dados / nome).exists(), f"invalid Base64 wrote {nome}")
     ok("criar")
     verificar((dados / "c/d/e").is_dir(), "criarDiretorio made no folder")
     ok("existePasta", True)

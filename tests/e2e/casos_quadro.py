@@ -1,5 +1,7 @@
 """The window framework alone, through its test host program."""
 
+from pathlib import Path
+
 from apoio import caso, verificar
 
 
@@ -9,3 +11,22 @@ def evento_emitido_de_um_fio_chega_a_pagina(ctx):
     r = ctx.relatorio("evento")
     verificar(r is not None, "no event report")
     verificar(r.get("recebido") is True and r.get("payload") == "olá", f"report: {r}")
+
+
+@caso
+def bytes_cruzam_em_blocos_quando_ha_extensao(ctx):
+    extensoes = Path(ctx.args.anfitriao).parent.parent.parent / "extensoes-web"
+    for nome, extra, blocos in (("blocos_com", [str(extensoes)], ["base64"]), ("blocos_sem", [], [])):
+        ctx.iniciar(comando=[ctx.args.anfitriao, ctx.pagina(f"/blocos.html?relatorio={nome}"), *extra])
+        r = ctx.relatorio(nome)
+        verificar(r is not None, f"{nome}: no report")
+        verificar(r["valido"] == {"bytes": blocos, "textos": [] if blocos else ["base64"]},
+                  f"{nome}: valid Base64: {r}")
+        # Only the named argument is handed over as bytes; a block under another name, or a
+        # text the engine reads more loosely than the program, arrives as the page's text.
+        verificar(r["outraChave"] == {"bytes": [], "textos": ["outro"]}, f"{nome}: other key: {r}")
+        verificar(r["espacos"] == {"bytes": [], "textos": ["base64"]}, f"{nome}: spaces: {r}")
+        verificar(r["ecoIgual"] is True, f"{nome}: echo of a long text: {r}")
+        for n in (10, 65536, 3 * 1024 * 1024 + 1):
+            verificar(r[f"dar{n}"] is True, f"{nome}: answer of {n} bytes: {r}")
+        ctx.processos[-1].terminar()

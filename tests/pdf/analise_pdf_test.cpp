@@ -229,10 +229,11 @@ TEST(AnalisePdf, FicheirosDanificados) {
 }
 
 TEST(ComandoAnalisarPdf, RespostaComChavesPorOrdem) {
-  auto r = comando_analisar_pdf(codificar_base64(teste::pdf_simples()));
+  auto r =
+      comando_analisar_pdf(ConteudoRecebido::de_base64(codificar_base64(teste::pdf_simples())));
   ASSERT_TRUE(r.ok()) << r.erro();
   EXPECT_EQ(r->dump(), R"({"valido":true,"encriptado":false,"assinado":false,"pdfa":false})");
-  auto erro = comando_analisar_pdf("@@@@");
+  auto erro = comando_analisar_pdf(ConteudoRecebido::de_base64("@@@@"));
   ASSERT_FALSE(erro.ok());
   EXPECT_EQ(erro.erro(), "O PDF em base64 é inválido: símbolo inválido '@' (byte 64) na posição 0");
 }

@@ -436,7 +436,8 @@ TEST(ConversaoBase64, RespostaEComando) {
   EXPECT_THAT(invalido.erro(), ::testing::StartsWith("O PDF em base64 é inválido: "));
 
   PdfDeTeste sem_fontes;
-  auto j = comando_converter_para_pdfa(codificar_base64(sem_fontes.bytes()));
+  auto j = comando_converter_para_pdfa(
+      ConteudoRecebido::de_base64(codificar_base64(sem_fontes.bytes())));
   ASSERT_TRUE(j) << j.erro();
   std::vector<std::string> chaves;
   for (auto it = j->begin(); it != j->end(); ++it) chaves.push_back(it.key());
@@ -445,7 +446,7 @@ TEST(ConversaoBase64, RespostaEComando) {
   EXPECT_TRUE((*j)["avisos"].is_array());
   EXPECT_TRUE((*j)["avisos"].empty());
 
-  auto erro = comando_converter_para_pdfa("@@@@");
+  auto erro = comando_converter_para_pdfa(ConteudoRecebido::de_base64("@@@@"));
   ASSERT_FALSE(erro);
   EXPECT_THAT(erro.erro(), ::testing::StartsWith("O PDF em base64 é inválido: "));
 }
@@ -458,7 +459,8 @@ TEST(ConversaoConcorrente, VariasConversoesAoMesmoTempo) {
   std::vector<Resultado<nlohmann::ordered_json>> respostas(4, falha("não correu"));
   std::vector<std::thread> tarefas;
   for (auto& resposta : respostas) {
-    tarefas.emplace_back([&] { resposta = comando_converter_para_pdfa(base64); });
+    tarefas.emplace_back(
+        [&] { resposta = comando_converter_para_pdfa(ConteudoRecebido::de_base64(base64)); });
   }
   for (auto& t : tarefas) t.join();
   for (const auto& resposta : respostas) {

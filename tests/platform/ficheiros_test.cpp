@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <fstream>
+#include <utility>
+
+#include "apoio/falha_ficheiros.hpp"
 #include "apoio/ficheiros_teste.hpp"
 #include "platform/gravacao_substituicao.hpp"
 #include "platform/temporarios_vivos.hpp"
@@ -37,19 +42,76 @@ TEST(Ficheiros, CriarExclusivoEscreverESubstituir) {
   EXPECT_TRUE(sincronizar_pasta("").ok());  // the current folder
 }
 
+// The two readers of a whole file: into a string, and into a memory block of its size.
+using Leitor = Resultado<std::string> (*)(const std::filesystem::path&);
+const std::pair<const char*, Leitor> kLeitores[] = {
+    {"ler_ficheiro_inteiro",
+     [](const std::filesystem::path& c) { return ler_ficheiro_inteiro(c); }},
+    {"ler_ficheiro_para_memoria",
+     [](const std::filesystem::path& c) -> Resultado<std::string> {
+       auto bloco = ler_ficheiro_para_memoria(c);
+       if (!bloco) return bloco.erro_como_valor();
+       return std::string(bloco->vista());
+     }},
+};
+
 TEST(Ficheiros, LerFicheiroInteiroSoDeFicheirosRegulares) {
   teste::PastaTemporaria pasta;
   std::string grande(300000, 'x');
   grande[12345] = '\0';
   teste::escrever_ficheiro(pasta / "grande", grande);
-  auto lido = ler_ficheiro_inteiro(pasta / "grande");
-  ASSERT_TRUE(lido.ok()) << lido.erro();
-  EXPECT_EQ(*lido, grande);
-  EXPECT_EQ(ler_ficheiro_inteiro(pasta.caminho()).erro(), "Is a directory");
-  EXPECT_EQ(ler_ficheiro_inteiro(pasta / "nada").erro(), "No such file or directory");
+  teste::escrever_ficheiro(pasta / "vazio", "");
   // A FIFO with no writer must be refused at once, not waited on.
   ASSERT_EQ(::mkfifo((pasta / "fifo").c_str(), 0600), 0);
-  EXPECT_EQ(ler_ficheiro_inteiro(pasta / "fifo").erro(), "Invalid argument");
+  for (const auto& [nome, ler] : kLeitores) {
+    auto lido = ler(pasta / "grande");
+    ASSERT_TRUE(lido.ok()) << nome << ": " << lido.erro();
+    EXPECT_EQ(*lido, grande) << nome;
+    EXPECT_EQ(*ler(pasta / "vazio"), "") << nome;
+    // A file whose size says nothing of its content.
+    EXPECT_EQ(*ler("/proc/self/cmdline"), teste::ler_ficheiro("/proc/self/cmdline")) << nome;
+    EXPECT_EQ(ler(pasta.caminho()).erro(), "Is a directory") << nome;
+    EXPECT_EQ(ler(pasta / "nada").erro(), "No such file or directory") << nome;
+    EXPECT_EQ(ler(pasta / "fifo").erro(), "Invalid argument") << nome;
+    EXPECT_EQ(ler(std::string("/dev/null")).erro(), "Invalid argument") << nome;
+    teste::FalhaFicheiros falha(OperacaoFicheiro::ler, EIO);
+    EXPECT_EQ(ler(pasta / "grande").erro(), "Input/output error") << nome;
+  }
+}
+
+// A file that another program grows or cuts while it is read: the answer is what a reader to
+// its end sees (as a reader into a string gives), never the size it had when opened.
+std::filesystem::path ficheiro_mudado;
+bool cortar_ficheiro = false;
+int mudar_ao_ler(OperacaoFicheiro operacao) {
+  if (operacao != OperacaoFicheiro::ler || ficheiro_mudado.empty()) return 0;
+  if (cortar_ficheiro) {
+    std::filesystem::resize_file(ficheiro_mudado, 1000);
+  } else {
+    std::ofstream(ficheiro_mudado, std::ios::app | std::ios::binary) << "mais bytes no fim";
+  }
+  ficheiro_mudado.clear();  // once
+  return 0;
+}
+
+TEST(Ficheiros, LerParaMemoriaUmFicheiroQueMudaDeTamanho) {
+  teste::PastaTemporaria pasta;
+  const std::string inicial(200000, 'a');
+  for (const bool cortar : {false, true}) {
+    const auto caminho = pasta / "mudado";
+    teste::escrever_ficheiro(caminho, inicial);
+    ficheiro_mudado = caminho;
+    cortar_ficheiro = cortar;
+    definir_gancho_ficheiros(&mudar_ao_ler);
+    auto bloco = ler_ficheiro_para_memoria(caminho);
+    definir_gancho_ficheiros(nullptr);
+    ASSERT_TRUE(bloco) << bloco.erro();
+    EXPECT_TRUE(ficheiro_mudado.empty()) << "o ficheiro não mudou";
+    const std::string esperado = teste::ler_ficheiro(caminho);
+    EXPECT_EQ(esperado.size(), cortar ? 1000u : inicial.size() + 17) << cortar;
+    EXPECT_EQ(bloco->tamanho(), esperado.size()) << cortar;
+    EXPECT_TRUE(bloco->vista() == esperado) << cortar;
+  }
 }
 
 TEST(Ficheiros, GravarSubstituindoGuardaAsPermissoesENaoDeixaTemporarios) {

@@ -37,7 +37,7 @@ class CustomEvent {
 
 // One top document with its two worlds; `mensagens` holds each message the relay posts and
 // the functions that answer it.
-function pagina({ topo = true } = {}) {
+function pagina({ topo = true, bytes = null } = {}) {
   const document = new Documento();
   const mensagens = [];
   const canal = {
@@ -52,7 +52,22 @@ function pagina({ topo = true } = {}) {
     w.top = topo ? w : {};
     return vm.createContext(w);
   };
-  const rele = mundo({ webkit: { messageHandlers: { [nomes.CANAL_NATIVO]: canal } } });
+  const rele = mundo({ webkit: { messageHandlers: { [nomes.CANAL_NATIVO]: canal } },
+                       setTimeout, performance });
+  if (bytes) {
+    // The extension's functions and the engine's Base64 of byte arrays (strict alphabet).
+    rele.__zavel_bytes = bytes;
+    rele.__b64 = (u) => Buffer.from(u).toString('base64');
+    rele.__de64 = (destino, t) => {
+      if (t.length % 4 !== 0 || !/^[A-Za-z0-9+/]*={0,2}$/.test(t)) throw new SyntaxError('base64');
+      const b = Buffer.from(t, 'base64');
+      destino.set(b.subarray(0, destino.length));
+      return { read: t.length, written: Math.min(b.length, destino.length) };
+    };
+    vm.runInContext('Uint8Array.prototype.toBase64 = function () { return __b64(this); };' +
+                    'Uint8Array.prototype.setFromBase64 = function (t) { return __de64(this, t); };',
+                    rele);
+  }
   const principal = mundo({});
   vm.runInContext(preencher(ler('scripts/rele.js')), rele);
   vm.runInContext(preencher(ler('scripts/api_pagina.js')), principal);
@@ -113,4 +128,83 @@ test('um quadro que nao e o de topo nao tem API nem rele', () => {
   const { api, rele } = pagina({ topo: false });
   assert.equal(api, undefined);
   assert.equal(rele.__zavel_entregar_evento, undefined);
+});
+
+// The web extension's side of the blocks, as the relay sees it.
+function extensao() {
+  const feitos = new Map();
+  const enviados = [];
+  const recebidos = new Map();
+  let proximo = 1;
+  return {
+    enviados,
+    recebidos,
+    criar(n) { feitos.set(proximo, Buffer.alloc(n)); return proximo++; },
+    escrever(numero, bytes, posicao) {
+      const b = feitos.get(numero);
+      if (!b || posicao + bytes.length > b.length) return false;
+      b.set(bytes, posicao);
+      return true;
+    },
+    enviar(numero) { enviados.push(feitos.get(numero)); feitos.delete(numero); return true; },
+    largar(numero) { feitos.delete(numero); },
+    tamanho(numero) { return recebidos.has(numero) ? recebidos.get(numero).length : -1; },
+    ler(numero, destino, posicao) {
+      const b = recebidos.get(numero);
+      if (!b || posicao + destino.length > b.length) return false;
+      destino.set(b.subarray(posicao, posicao + destino.length));
+      return true;
+    },
+    libertar(numero) { recebidos.delete(numero); },
+  };
+}
+
+test('com a extensao, um Base64 longo segue decodificado num bloco; um texto invalido nao', async () => {
+  const bytes = extensao();
+  const { api, mensagens } = pagina({ bytes });
+  const conteudo = Buffer.from(Array.from({ length: 5 * 1024 * 1024 + 2 }, (_, i) => (i * 13) & 255));
+  const valido = api.invoke('gravar_ficheiro_binario', { caminho: '/x', base64: conteudo.toString('base64') });
+  // Past the first slice of the decoding: what was written is dropped.
+  const invalido = 'A'.repeat(6 * 1024 * 1024) + '%AAA';
+  api.invoke('gravar_ficheiro_binario', { caminho: '/y', base64: invalido });
+  assert.equal(mensagens[0].texto, '"http://localhost:8080"\tb\n"gravar_ficheiro_binario"\n' +
+               '{"caminho":"/x"}\n["base64",1]\n');
+  assert.deepEqual(bytes.enviados[0], conteudo);
+  assert.equal(mensagens[1].texto, '"http://localhost:8080"\tb\n"gravar_ficheiro_binario"\n' +
+               '{"caminho":"/y"}\n"base64"\n' + invalido);
+  assert.equal(bytes.enviados.length, 1);
+  mensagens[0].resolve(['null']);
+  assert.equal(await valido, null);
+});
+
+test('uma resposta em bloco chega a pagina como o seu Base64, tambem quando o bloco vem depois', async () => {
+  const bytes = extensao();
+  const { api, mensagens } = pagina({ bytes });
+  const conteudo = Buffer.from(Array.from({ length: 3 * 1024 * 1024 + 5 }, (_, i) => (i * 7) & 255));
+  bytes.recebidos.set(4, conteudo);
+  const antes = api.invoke('ler_ficheiro_binario', { caminho: '/a' });
+  const depois = api.invoke('ler_ficheiro_binario', { caminho: '/b' });
+  mensagens[0].resolve([4, conteudo.length]);
+  mensagens[1].resolve([5, 3]);
+  assert.equal(await antes, conteudo.toString('base64'));
+  assert.equal(bytes.recebidos.has(4), false);
+  await esperar();
+  bytes.recebidos.set(5, Buffer.from('abc'));
+  bytes.aoChegar(5);
+  assert.equal(await depois, 'YWJj');
+});
+
+test('as respostas chegam a pagina pela ordem em que o programa as deu', async () => {
+  const bytes = extensao();
+  const { api, mensagens } = pagina({ bytes });
+  const ordem = [];
+  const grande = api.invoke('ler_ficheiro_binario', { caminho: '/a' }).then(() => ordem.push('grande'));
+  const pequena = api.invoke('verificar_existe', { caminho: '/b' }).then(() => ordem.push('pequena'));
+  mensagens[0].resolve([1, 4 * 1024 * 1024]);
+  mensagens[1].resolve(['true']);
+  await esperar();
+  bytes.recebidos.set(1, Buffer.alloc(4 * 1024 * 1024, 1));
+  bytes.aoChegar(1);
+  await Promise.all([grande, pequena]);
+  assert.deepEqual(ordem, ['grande', 'pequena']);
 });

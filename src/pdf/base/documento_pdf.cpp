@@ -34,6 +34,12 @@ Resultado<DocumentoPdf> carregar_pdf_de_bytes(std::string bytes, const std::stri
   });
 }
 
+Resultado<std::string_view> bytes_do_pdf_recebido(ConteudoRecebido& pdf) {
+  auto bytes = pdf.bytes();
+  if (!bytes) return falha("O PDF em base64 é inválido: " + bytes.erro());
+  return bytes;
+}
+
 bool erro_de_senha(const QPDFExc& e) {
   return e.getErrorCode() == qpdf_e_password;
 }

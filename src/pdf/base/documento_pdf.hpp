@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "comum/conteudo_recebido.hpp"
 #include "comum/resultado.hpp"
 #include "pdf/base/qpdf.hpp"
 
@@ -29,6 +31,10 @@ std::shared_ptr<QPDF> novo_qpdf_vazio();
 // when given, tells whether the failure was a file locked with a user password.
 Resultado<DocumentoPdf> carregar_pdf_de_bytes(std::string bytes, const std::string& nome,
                                               bool* pede_senha = nullptr);
+
+// The bytes of a PDF the page sent; "O PDF em base64 é inválido: " and the decoder's text when
+// its Base64 text does not decode.
+Resultado<std::string_view> bytes_do_pdf_recebido(ConteudoRecebido& pdf);
 
 // True when the failure of a load is a wrong or missing password.
 bool erro_de_senha(const QPDFExc& e);

@@ -9,16 +9,19 @@
 
 namespace zavel::pdf {
 
-Resultado<nlohmann::ordered_json> comando_analisar_pdf(const std::string& base64) {
+// The work owns the PDF, and with it the memory its bytes lie in, while qpdf reads them.
+Resultado<nlohmann::ordered_json> comando_analisar_pdf(ConteudoRecebido pdf) {
   auto r = executar_bloqueante<ResultadoAnalisePdf>(
-      [&base64] { return analisar_pdf_base64(base64); }, "A análise do PDF falhou: ");
+      [pdf = std::move(pdf)]() mutable { return analisar_pdf_recebido(std::move(pdf)); },
+      "A análise do PDF falhou: ");
   if (!r) return r.erro_como_valor();
   return para_json(*r);
 }
 
-Resultado<nlohmann::ordered_json> comando_converter_para_pdfa(const std::string& base64) {
+Resultado<nlohmann::ordered_json> comando_converter_para_pdfa(ConteudoRecebido pdf) {
   auto r = executar_bloqueante<ResultadoConversaoPdfa>(
-      [&base64] { return converter_pdf_em_pdfa(base64); }, "A conversão PDF/A falhou: ");
+      [pdf = std::move(pdf)]() mutable { return converter_pdf_recebido_em_pdfa(std::move(pdf)); },
+      "A conversão PDF/A falhou: ");
   if (!r) return r.erro_como_valor();
   return para_json(*r);
 }

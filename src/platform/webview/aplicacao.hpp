@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -40,6 +41,9 @@ struct ConfiguracaoAplicacao {
   Permissoes permissoes;
   std::optional<GeometriaJanelas> geometria;
   TratadorComandos tratador_comandos;
+  // Arguments whose text is a file's contents in Base64: the page's side decodes such a text
+  // when it can, and the request carries the bytes (PedidoComando::bytes).
+  std::set<std::string, std::less<>> argumentos_base64;
   // WebKit's own spell checking, in the first installed of these languages ("pt_PT"); none:
   // off.
   std::vector<std::string> idiomas_ortografia;

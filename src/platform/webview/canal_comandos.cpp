@@ -2,14 +2,22 @@
 // world, the permission check on the window label and the origin the relay sent, and the
 // answer carried back to the main thread.
 
+#include <gio/gunixfdlist.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 
+#include "comum/base64.hpp"
 #include "json/argumentos.hpp"
+#include "platform/memoria_partilhada.hpp"
 #include "platform/webview/interno.hpp"
+#include "platform/webview/mensagens_bytes.hpp"
 #include "platform/webview/scripts_pagina.hpp"
 
 namespace zavel::webview {
@@ -39,49 +47,110 @@ JSCValue* valor_resposta(JsonResposta valor) {
   return jsc_value_new_array(contexto, G_TYPE_STRING, json.c_str(), G_TYPE_NONE);
 }
 
-void devolver(WebKitScriptMessageReply* resposta, Resultado<JsonResposta> resultado) {
-  if (resultado) {
-    JSCValue* valor = valor_resposta(std::move(resultado).valor());
-    webkit_script_message_reply_return_value(resposta, valor);
-    g_object_unref(valor);
-  } else {
-    webkit_script_message_reply_return_error_message(resposta, resultado.erro().c_str());
+// Below this size a file's contents cross as their Base64 text: a block costs a message more.
+constexpr std::size_t kBlocoMinimo = 64 * 1024;
+
+// The bytes go to the window's web process as a block; the relay, told its number and size,
+// takes it there and makes the Base64 text. False when the block could not be sent.
+bool enviar_bloco(JanelaNativa& janela, const BytesPartilhados& bytes, std::uint64_t& numero) {
+  if (janela.vista == nullptr || !bytes->fixar_tamanho()) return false;
+  GUnixFDList* descritores = g_unix_fd_list_new();
+  const bool juntou = g_unix_fd_list_append(descritores, bytes->descritor(), nullptr) >= 0;
+  if (juntou) {
+    numero = janela.proximo_bloco++;
+    WebKitUserMessage* mensagem =
+        webkit_user_message_new_with_fd_list(MENSAGEM_BYTES, parametros_bloco(numero), descritores);
+    webkit_web_view_send_message_to_page(janela.vista, mensagem, nullptr, nullptr, nullptr);
   }
+  g_object_unref(descritores);
+  return juntou;
+}
+
+void devolver(EstadoAplicacao& app, const std::string& rotulo, WebKitScriptMessageReply* resposta,
+              Resultado<Resposta> resultado) {
+  if (!resultado) {
+    webkit_script_message_reply_return_error_message(resposta, resultado.erro().c_str());
+    return;
+  }
+  JSCValue* valor = nullptr;
+  if (auto* bytes = std::get_if<RespostaBytes>(&resultado.valor())) {
+    // A block answer is [number, size]: two numbers, which no other answer form is.
+    JanelaNativa* janela = app.procurar(rotulo);
+    std::uint64_t numero = 0;
+    if (janela == nullptr || !enviar_bloco(*janela, bytes->bytes, numero)) {
+      webkit_script_message_reply_return_error_message(resposta,
+                                                       janela_inexistente(rotulo).mensagem.c_str());
+      return;
+    }
+    valor = jsc_value_new_array(contexto_respostas(), G_TYPE_DOUBLE, static_cast<double>(numero),
+                                G_TYPE_DOUBLE, static_cast<double>(bytes->bytes->tamanho()),
+                                G_TYPE_NONE);
+  } else {
+    valor = valor_resposta(std::move(std::get<JsonResposta>(resultado.valor())));
+  }
+  webkit_script_message_reply_return_value(resposta, valor);
+  g_object_unref(valor);
+}
+
+// The bytes to the page as a block only when its relay takes blocks and they are worth one;
+// otherwise their Base64 text, made here on the answering thread (a worker, for file
+// commands), never on the main loop.
+Resultado<Resposta> forma_para_pagina(Resultado<Resposta> resultado, bool aceita_blocos) {
+  if (!resultado) return resultado;
+  auto* bytes = std::get_if<RespostaBytes>(&resultado.valor());
+  if (bytes == nullptr || (aceita_blocos && bytes->bytes->tamanho() >= kBlocoMinimo)) {
+    return resultado;
+  }
+  return Resposta(JsonResposta(codificar_base64(bytes->bytes->vista())));
 }
 
 struct Mensagem {
   std::string origem;
+  bool aceita_blocos = false;
   std::string comando;
   Json argumentos;
+  // A long argument the page's side decoded and sent as a block: its name and number.
+  std::optional<std::pair<std::string, std::uint64_t>> bloco;
 };
 
-// The relay's text: "origem\ncomando\nargumentos\n", each JSON, then either nothing or
-// "chave\n" (JSON) and one more text argument as it is. The long text is never parsed.
+// The relay's text: "origem[\tb]\ncomando\nargumentos\n", each JSON ("\tb": the relay takes
+// answers as blocks), then either nothing, or "chave\n" (JSON) and one more text argument as
+// it is, or "[chave, número]\n": that argument came as a block. The long text is never parsed.
 std::optional<Mensagem> ler_mensagem(JSCValue* valor) {
   if (!jsc_value_is_string(valor)) return std::nullopt;
   GBytes* bytes = jsc_value_to_string_as_bytes(valor);
   gsize tamanho = 0;
   const auto* dados = static_cast<const char*>(g_bytes_get_data(bytes, &tamanho));
   std::string_view resto(dados, tamanho);
-  auto linha = [&resto]() -> std::optional<Json> {
+  bool aceita_blocos = false;
+  auto linha = [&resto, &aceita_blocos](bool primeira = false) -> std::optional<Json> {
     const auto fim = resto.find('\n');
     if (fim == std::string_view::npos) return std::nullopt;
-    Json lido = Json::parse(resto.substr(0, fim), nullptr, false);
+    std::string_view texto = resto.substr(0, fim);
     resto.remove_prefix(fim + 1);
+    if (primeira && texto.ends_with("\tb")) {
+      aceita_blocos = true;
+      texto.remove_suffix(2);
+    }
+    Json lido = Json::parse(texto, nullptr, false);
     if (lido.is_discarded()) return std::nullopt;
     return lido;
   };
   std::optional<Mensagem> mensagem;
-  auto origem = linha();
+  auto origem = linha(true);
   auto comando = origem ? linha() : std::nullopt;
   auto argumentos = comando ? linha() : std::nullopt;
   if (argumentos && origem->is_string() && comando->is_string()) {
-    mensagem =
-        Mensagem{origem->get<std::string>(), comando->get<std::string>(), std::move(*argumentos)};
+    mensagem = Mensagem{origem->get<std::string>(), aceita_blocos, comando->get<std::string>(),
+                        std::move(*argumentos), std::nullopt};
     if (!resto.empty()) {
       auto chave = linha();
-      if (chave && chave->is_string() && mensagem->argumentos.is_object()) {
+      const bool objeto = mensagem->argumentos.is_object();
+      if (objeto && chave && chave->is_string()) {
         mensagem->argumentos[chave->get<std::string>()] = std::string(resto);
+      } else if (objeto && chave && resto.empty() && chave->is_array() && chave->size() == 2 &&
+                 (*chave)[0].is_string() && (*chave)[1].is_number_unsigned()) {
+        mensagem->bloco.emplace((*chave)[0].get<std::string>(), (*chave)[1].get<std::uint64_t>());
       } else {
         mensagem.reset();
       }
@@ -91,9 +160,31 @@ std::optional<Mensagem> ler_mensagem(JSCValue* valor) {
   return mensagem;
 }
 
+// The block a request names, taken from those its window received. An argument that is not
+// a file's contents gets its text back (a valid Base64 text decoded and encoded again is the
+// same text).
+bool juntar_bloco(EstadoAplicacao& app, const std::string& rotulo, Mensagem& mensagem,
+                  PedidoComando& pedido) {
+  if (!mensagem.bloco) return true;
+  JanelaNativa* janela = app.procurar(rotulo);
+  if (janela == nullptr) return false;
+  auto it = janela->bytes_recebidos.find(mensagem.bloco->second);
+  if (it == janela->bytes_recebidos.end()) return false;
+  BytesPartilhados bytes = std::move(it->second);
+  janela->bytes_recebidos.erase(it);
+  auto& [chave, numero] = *mensagem.bloco;
+  if (app.configuracao.argumentos_base64.contains(chave)) {
+    pedido.bytes.emplace(chave, std::move(bytes));
+  } else {
+    pedido.argumentos[chave] = codificar_base64(bytes->vista());
+  }
+  return true;
+}
+
 // The reply stays alive until the answer, which is always given on the main thread. The
 // application is held weakly: an answer that comes after it is gone is dropped.
-Responder criar_responder(EstadoAplicacao& app, WebKitScriptMessageReply* resposta) {
+Responder criar_responder(EstadoAplicacao& app, const std::string& rotulo,
+                          WebKitScriptMessageReply* resposta, bool aceita_blocos) {
   struct Ligacao {
     explicit Ligacao(WebKitScriptMessageReply* r) : resposta(webkit_script_message_reply_ref(r)) {}
     ~Ligacao() { webkit_script_message_reply_unref(resposta); }
@@ -102,11 +193,13 @@ Responder criar_responder(EstadoAplicacao& app, WebKitScriptMessageReply* respos
     WebKitScriptMessageReply* resposta;
   };
   auto ligacao = std::make_shared<Ligacao>(resposta);
-  return Responder([peso = app.weak_from_this(), ligacao](Resultado<JsonResposta> resultado) {
+  return Responder([peso = app.weak_from_this(), ligacao, rotulo,
+                    aceita_blocos](Resultado<Resposta> resultado) {
     auto app = peso.lock();
     if (!app) return;
-    auto entregar = [ligacao, resultado = std::move(resultado)]() mutable {
-      devolver(ligacao->resposta, std::move(resultado));
+    auto entregar = [peso, ligacao, rotulo,
+                     resultado = forma_para_pagina(std::move(resultado), aceita_blocos)]() mutable {
+      if (auto app = peso.lock()) devolver(*app, rotulo, ligacao->resposta, std::move(resultado));
     };
     if (app->no_fio_principal()) {
       entregar();
@@ -122,9 +215,9 @@ gboolean ao_receber_mensagem(WebKitUserContentManager*, JSCValue* valor,
   auto partilhada = canal->app.lock();
   if (!partilhada) return FALSE;
   EstadoAplicacao& app = *partilhada;
-  Responder responder = criar_responder(app, resposta);
-
   auto mensagem = ler_mensagem(valor);
+  Responder responder =
+      criar_responder(app, canal->rotulo, resposta, mensagem && mensagem->aceita_blocos);
   if (!mensagem) {
     responder(falha("invalid command message"));
     return TRUE;
@@ -132,6 +225,10 @@ gboolean ao_receber_mensagem(WebKitUserContentManager*, JSCValue* valor,
   PedidoComando pedido{std::move(mensagem->comando), std::move(mensagem->argumentos), canal->rotulo,
                        std::move(mensagem->origem), responder};
   if (pedido.argumentos.is_null()) pedido.argumentos = Json::object();
+  if (!juntar_bloco(app, canal->rotulo, *mensagem, pedido)) {
+    responder(falha("invalid command message"));
+    return TRUE;
+  }
 
   if (!comando_autorizado(app.configuracao.permissoes, pedido.janela, pedido.origem,
                           pedido.comando)) {
@@ -155,7 +252,34 @@ gboolean ao_receber_mensagem(WebKitUserContentManager*, JSCValue* valor,
   return TRUE;
 }
 
+// A block the window's web process sent for a request that follows: kept until that request
+// takes it. Only a block whose size is sealed is taken; a page that never sends its request
+// leaves at most a few behind.
+gboolean ao_receber_bytes(WebKitWebView*, WebKitUserMessage* mensagem, gpointer dados) {
+  if (g_strcmp0(webkit_user_message_get_name(mensagem), MENSAGEM_BYTES) != 0) return FALSE;
+  auto encontrada = static_cast<ContextoJanela*>(dados)->encontrar();
+  auto bloco = ler_bloco(webkit_user_message_get_parameters(mensagem),
+                         webkit_user_message_get_fd_list(mensagem));
+  if (!encontrada || !bloco) {
+    if (bloco) close(bloco->descritor);
+    return TRUE;
+  }
+  auto aberta = platform::MemoriaPartilhada::abrir_recebida(bloco->descritor);
+  if (!aberta) return TRUE;
+  auto& recebidos = encontrada->janela->bytes_recebidos;
+  recebidos[bloco->numero] =
+      std::make_shared<const platform::MemoriaPartilhada>(std::move(aberta).valor());
+  constexpr std::size_t kMaisRecebidos = 8;
+  while (recebidos.size() > kMaisRecebidos) recebidos.erase(recebidos.begin());
+  return TRUE;
+}
+
 }  // namespace
+
+void ligar_bytes_recebidos(EstadoAplicacao& app, JanelaNativa& janela) {
+  ligar_com_contexto(janela.vista, "user-message-received", G_CALLBACK(ao_receber_bytes), app,
+                     janela.rotulo);
+}
 
 void ligar_canal_comandos(EstadoAplicacao& app, JanelaNativa& janela,
                           WebKitUserContentManager* conteudo) {

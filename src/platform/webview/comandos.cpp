@@ -15,6 +15,18 @@ Responder::Responder(Entrega entrega) : ranhura_(std::make_shared<Ranhura>()) {
 }
 
 void Responder::operator()(Resultado<JsonResposta> resposta) const {
+  if (!resposta) {
+    (*this)(resposta.erro_como_valor());
+  } else {
+    (*this)(Resultado<Resposta>(Resposta(std::move(resposta).valor())));
+  }
+}
+
+void Responder::operator()(Erro erro) const {
+  (*this)(Resultado<Resposta>(std::move(erro)));
+}
+
+void Responder::operator()(Resultado<Resposta> resposta) const {
   std::optional<Entrega> entrega;
   {
     std::lock_guard<std::mutex> trinco(ranhura_->mutex);

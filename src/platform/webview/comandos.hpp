@@ -5,13 +5,16 @@
 // and is answered exactly once through its responder, from any thread.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "comum/resultado.hpp"
+#include "platform/memoria_partilhada.hpp"
 
 namespace zavel::webview {
 
@@ -19,13 +22,26 @@ using Json = nlohmann::json;
 // Answers keep their keys in the order the command wrote them: the page sees that order.
 using JsonResposta = nlohmann::ordered_json;
 
-// One-shot answer to the page's promise: success carries a JSON value, failure one message
-// text (the promise's rejection value). Copies share the slot; only the first answer counts.
+// Bytes that cross the bridge outside the JSON (a file's contents), shared read-only.
+using BytesPartilhados = std::shared_ptr<const platform::MemoriaPartilhada>;
+
+// An answer of bytes: the page receives their Base64 text.
+struct RespostaBytes {
+  BytesPartilhados bytes;
+};
+
+// What a command answers: a JSON value, or bytes.
+using Resposta = std::variant<JsonResposta, RespostaBytes>;
+
+// One-shot answer to the page's promise: success carries an answer, failure one message text
+// (the promise's rejection value). Copies share the slot; only the first answer counts.
 class Responder {
  public:
-  using Entrega = std::function<void(Resultado<JsonResposta>)>;
+  using Entrega = std::function<void(Resultado<Resposta>)>;
   explicit Responder(Entrega entrega);
+  void operator()(Resultado<Resposta> resposta) const;
   void operator()(Resultado<JsonResposta> resposta) const;
+  void operator()(Erro erro) const;
 
  private:
   struct Ranhura;
@@ -38,6 +54,10 @@ struct PedidoComando {
   std::string janela;  // the calling window's label
   std::string origem;  // the top-level page's origin, e.g. "http://localhost:8080"
   Responder responder;
+  // Arguments named in the configuration's `argumentos_base64` whose text the page's side
+  // already decoded: the bytes under the argument's name, which is then absent from
+  // `argumentos`. Only a text that is valid Base64 arrives this way.
+  std::map<std::string, BytesPartilhados, std::less<>> bytes = {};
 };
 
 // The program's single command handler: true when it handled the request (it answers now or

@@ -54,6 +54,7 @@ Resultado<Janela> Aplicacao::construir_janela(OpcoesJanela opcoes) const {
                                          nullptr));
   g_object_unref(conteudo);
   g_object_unref(definicoes);
+  ligar_bytes_recebidos(app, j);
 
   j.janela = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   aplicar_opcoes(j.janela, j.opcoes);

@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <cstdint>
 #include <future>
 #include <map>
 #include <memory>
@@ -29,6 +30,9 @@ struct JanelaNativa {
   WebKitWebView* vista = nullptr;
   OpcoesJanela opcoes;
   GanchosJanela ganchos;
+  // Blocks of bytes the page's side sent for its next requests, by their number.
+  std::map<std::uint64_t, BytesPartilhados> bytes_recebidos;
+  std::uint64_t proximo_bloco = 1;  // the number of the next block sent to the page
   // A load the program asked for whose start WebKit has not reported yet.
   bool carregamento_do_programa = false;
   // The last normal (not maximized) geometry seen, logical pixels, for the geometry file.
@@ -123,6 +127,8 @@ gulong ligar_com_contexto(gpointer objeto, const char* sinal, GCallback funcao,
 // Building blocks of the window (other files of the framework).
 void ligar_canal_comandos(EstadoAplicacao& app, JanelaNativa& janela,
                           WebKitUserContentManager* conteudo);
+// The blocks of bytes the window's web process sends (its view must exist).
+void ligar_bytes_recebidos(EstadoAplicacao& app, JanelaNativa& janela);
 void registar_esquema_local(EstadoAplicacao& app, WebKitWebContext* contexto);
 void restaurar_geometria(EstadoAplicacao& app, JanelaNativa& janela);
 void acompanhar_geometria(EstadoAplicacao& app, JanelaNativa& janela);

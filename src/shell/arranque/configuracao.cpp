@@ -56,6 +56,7 @@ webview::ConfiguracaoAplicacao configuracao_embutida() {
   c.identificador = IDENTIFICADOR_APLICACAO;
   c.prefixo_recursos = PREFIXO_RECURSOS;
   c.permissoes = permissoes_programa();
+  c.argumentos_base64 = {ARGUMENTO_CONTEUDO};
   c.geometria = webview::GeometriaJanelas{".window-state.json", {"loading"}};
   return c;
 }

@@ -20,11 +20,11 @@ bool nome_temporario_valido(const std::string& nome) {
   return !(nome.size() >= 2 && letra_ascii(nome[0]) && nome[1] == ':');
 }
 
-Resultado<void> abrir_temporario(const std::string& nome, const std::string& base64,
+Resultado<void> abrir_temporario(const std::string& nome, ConteudoRecebido conteudo,
                                  const std::filesystem::path& pasta_base,
                                  const AbridorSistema& abrir) {
   if (!nome_temporario_valido(nome)) return falha(TEXTO_NOME_TEMPORARIO_COM_CAMINHO);
-  auto bytes = descodificar_conteudo(base64);
+  auto bytes = bytes_do_conteudo(conteudo);
   if (!bytes) return bytes.erro_como_valor();
   if (auto r = platform::criar_pastas(pasta_base.parent_path()); !r) return r;
   const auto pasta = pasta_base / "zaveldor";

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "comum/conteudo_recebido.hpp"
 #include "comum/resultado.hpp"
 
 namespace zavel::shell {
@@ -27,7 +28,7 @@ bool nome_temporario_valido(const std::string& nome);
 // this user's alone: created 0700, and refused with the system's error text when either is a
 // symbolic link, another user's or open to others; the copy itself is never written through a
 // symbolic link.
-Resultado<void> abrir_temporario(const std::string& nome, const std::string& base64,
+Resultado<void> abrir_temporario(const std::string& nome, ConteudoRecebido conteudo,
                                  const std::filesystem::path& pasta_base,
                                  const AbridorSistema& abrir);
 

@@ -5,7 +5,6 @@
 #include <system_error>
 #include <utility>
 
-#include "comum/base64.hpp"
 #include "platform/ficheiros.hpp"
 #include "platform/gravacao_substituicao.hpp"
 #include "platform/temporarios_vivos.hpp"
@@ -57,20 +56,20 @@ Resultado<fs::path> caminho_da_pagina(const std::string& texto) {
   return fs::path(texto);
 }
 
-Resultado<std::string> descodificar_conteudo(const std::string& base64) {
-  auto bytes = descodificar_base64(base64);
+Resultado<std::string_view> bytes_do_conteudo(ConteudoRecebido& conteudo) {
+  auto bytes = conteudo.bytes();
   if (!bytes) return falha("Base64 inválido: " + bytes.erro());
   return bytes;
 }
 
-Resultado<void> gravar_ficheiro_binario(const std::string& texto, const std::string& base64) {
+Resultado<void> gravar_ficheiro_binario(const std::string& texto, ConteudoRecebido conteudo) {
   auto lido = caminho_da_pagina(texto);
   if (!lido) return lido.erro_como_valor();
   const fs::path& caminho = *lido;
   if (const fs::path pasta = caminho.parent_path(); !pasta.empty()) {
     if (auto r = criar_pastas(pasta); !r) return r;
   }
-  auto bytes = descodificar_conteudo(base64);
+  auto bytes = bytes_do_conteudo(conteudo);
   if (!bytes) return bytes.erro_como_valor();
 
   const fs::path temporario = caminho_com_sufixo(caminho, ".tmp");
@@ -99,12 +98,13 @@ Resultado<void> gravar_ficheiro_binario(const std::string& texto, const std::str
   });
 }
 
-Resultado<std::string> ler_ficheiro_binario(const std::string& texto) {
+Resultado<platform::MemoriaPartilhada> ler_ficheiro_binario(const std::string& texto) {
   auto caminho = caminho_da_pagina(texto);
   if (!caminho) return caminho.erro_como_valor();
-  auto bytes = platform::ler_ficheiro_inteiro(*caminho);
+  auto bytes = platform::ler_ficheiro_para_memoria(*caminho);
   if (!bytes) return bytes.erro_como_valor();
-  return codificar_base64(*bytes);
+  if (auto r = bytes->selar(); !r) return r.erro_como_valor();
+  return bytes;
 }
 
 bool verificar_existe(const std::string& texto) {

@@ -1,13 +1,15 @@
 #pragma once
 
-// The file commands of the bridge: saving and reading whole files as Base64, checking that a
+// The file commands of the bridge: saving and reading whole files, checking that a
 // path exists and creating folders. Failures carry the system's own error text.
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "comum/conteudo_recebido.hpp"
 #include "comum/resultado.hpp"
+#include "platform/memoria_partilhada.hpp"
 
 namespace zavel::shell {
 
@@ -27,17 +29,19 @@ enum class Durabilidade { em_memoria, no_disco };
 Resultado<void> escrever_ficheiro(const std::filesystem::path& caminho, std::string_view bytes,
                                   Durabilidade durabilidade);
 
-// "Base64 inválido: " and the decoder's text on failure.
-Resultado<std::string> descodificar_conteudo(const std::string& base64);
+// The bytes the page sent; "Base64 inválido: " and the decoder's text when its Base64 text
+// does not decode.
+Resultado<std::string_view> bytes_do_conteudo(ConteudoRecebido& conteudo);
 
 // gravar_ficheiro_binario: creates the missing folders, decodes, writes and flushes
 // `caminho`.tmp (the next free name beside it while another save writes that one), keeps the
 // previous content as `caminho`.bak and moves the new file over `caminho` in one step, with
 // `caminho`'s permission bits. A failure leaves no temporary; `caminho` stays as it was.
-Resultado<void> gravar_ficheiro_binario(const std::string& caminho, const std::string& base64);
+Resultado<void> gravar_ficheiro_binario(const std::string& caminho, ConteudoRecebido conteudo);
 
-// ler_ficheiro_binario: the whole file as one Base64 text.
-Resultado<std::string> ler_ficheiro_binario(const std::string& caminho);
+// ler_ficheiro_binario: the whole file in a sealed memory block (the page receives its Base64
+// text).
+Resultado<platform::MemoriaPartilhada> ler_ficheiro_binario(const std::string& caminho);
 
 // verificar_existe: whether the path's metadata can be read (file or folder). Never fails.
 bool verificar_existe(const std::string& caminho);

@@ -6,6 +6,12 @@
 #include "shell/comandos/tabela_comandos.hpp"
 
 namespace zavel::shell {
+
+RespostaComando::RespostaComando(Resultado<nlohmann::ordered_json> resposta)
+    : Resultado<webview::Resposta>(
+          resposta ? Resultado<webview::Resposta>(webview::Resposta(std::move(resposta).valor()))
+                   : Resultado<webview::Resposta>(resposta.erro_como_valor())) {}
+
 namespace {
 
 // A body that throws (memory exhausted by a huge file, say) still answers the page once.

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "comum/resultado.hpp"
 #include "json/textos.hpp"
@@ -23,9 +24,19 @@
 
 namespace zavel::shell {
 
-// Success: one JSON value (null for commands without a result); failure: one message text,
-// the rejection value of the page's promise.
-using RespostaComando = Resultado<nlohmann::ordered_json>;
+// Success: one JSON value (null for commands without a result), or bytes (a file's contents,
+// which the page receives as their Base64 text); failure: one message text, the rejection
+// value of the page's promise. Made from any of them as the bodies return them.
+struct RespostaComando : Resultado<webview::Resposta> {
+  RespostaComando(Resultado<webview::Resposta> resposta)
+      : Resultado<webview::Resposta>(std::move(resposta)) {}
+  RespostaComando(Resultado<nlohmann::ordered_json> resposta);
+  RespostaComando(nlohmann::ordered_json valor)
+      : Resultado<webview::Resposta>(webview::Resposta(std::move(valor))) {}
+  RespostaComando(webview::RespostaBytes bytes)
+      : Resultado<webview::Resposta>(webview::Resposta(std::move(bytes))) {}
+  RespostaComando(Erro erro) : Resultado<webview::Resposta>(std::move(erro)) {}
+};
 
 // The request as the command channel delivers it: name, argument object, calling window's
 // label, the page's origin, and the responder that answers once, from any thread.

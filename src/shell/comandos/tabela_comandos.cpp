@@ -1,5 +1,6 @@
 #include "shell/comandos/tabela_comandos.hpp"
 
+#include <memory>
 #include <utility>
 
 #include "json/argumentos.hpp"
@@ -28,6 +29,13 @@ RespostaComando em_json(Resultado<T> r) {
   }
 }
 
+// A sealed block of bytes, shared with the window framework that sends it to the page.
+RespostaComando em_bytes(Resultado<platform::MemoriaPartilhada> r) {
+  if (!r) return r.erro_como_valor();
+  return webview::RespostaBytes{
+      std::make_shared<const platform::MemoriaPartilhada>(std::move(r).valor())};
+}
+
 // A text argument read where it lies: file contents arrive as one Base64 text of any size.
 Resultado<const std::string*> texto(const PedidoComando& p, std::string_view chave) {
   return json::ler_argumento_com(
@@ -44,15 +52,31 @@ Resultado<const json::Json*> presente(const PedidoComando& p, std::string_view c
   });
 }
 
-// Two text arguments read in order, then the body.
+// A file's contents under ARGUMENTO_CONTEUDO: the bytes the page's side already decoded (the
+// request holds them), or else the argument's Base64 text, read as any text argument.
+Resultado<ConteudoRecebido> conteudo(const PedidoComando& p) {
+  if (auto bytes = p.bytes.find(ARGUMENTO_CONTEUDO); bytes != p.bytes.end()) {
+    const auto& memoria = bytes->second;
+    return ConteudoRecebido::de_bytes(memoria, memoria ? memoria->vista() : std::string_view());
+  }
+  auto base64 = texto(p, ARGUMENTO_CONTEUDO);
+  if (!base64) return base64.erro_como_valor();
+  return ConteudoRecebido::de_base64(**base64);
+}
+
 template <class F>
-RespostaComando com_dois_textos(const PedidoComando& p, std::string_view a, std::string_view b,
-                                F&& corpo) {
-  auto primeiro = texto(p, a);
+RespostaComando com_conteudo(const PedidoComando& p, F&& corpo) {
+  auto lido = conteudo(p);
+  if (!lido) return lido.erro_como_valor();
+  return corpo(std::move(lido).valor());
+}
+
+// A text argument, then the file's contents, read in that order, then the body.
+template <class F>
+RespostaComando com_texto_e_conteudo(const PedidoComando& p, std::string_view chave, F&& corpo) {
+  auto primeiro = texto(p, chave);
   if (!primeiro) return primeiro.erro_como_valor();
-  auto segundo = texto(p, b);
-  if (!segundo) return segundo.erro_como_valor();
-  return corpo(**primeiro, **segundo);
+  return com_conteudo(p, [&](ConteudoRecebido c) { return corpo(**primeiro, std::move(c)); });
 }
 
 template <class F>
@@ -90,15 +114,16 @@ constexpr std::array<EntradaComando, 22> kTabela{{
      }},
     {"abrir_temporario", Execucao::sincrona,
      [](P p, S s) {
-       return com_dois_textos(p, "nome", "base64", [&](const auto& nome, const auto& base64) {
-         return nulo(abrir_temporario(nome, base64, s.pasta_temporaria, s.abrir_no_sistema));
+       return com_texto_e_conteudo(p, "nome", [&](const std::string& nome, ConteudoRecebido c) {
+         return nulo(abrir_temporario(nome, std::move(c), s.pasta_temporaria, s.abrir_no_sistema));
        });
      }},
     {"gravar_ficheiro_binario", Execucao::sincrona,
      [](P p, S) {
-       return com_dois_textos(p, "caminho", "base64", [](const auto& caminho, const auto& base64) {
-         return nulo(gravar_ficheiro_binario(caminho, base64));
-       });
+       return com_texto_e_conteudo(p, "caminho",
+                                   [](const std::string& caminho, ConteudoRecebido c) {
+                                     return nulo(gravar_ficheiro_binario(caminho, std::move(c)));
+                                   });
      }},
     {"criar_diretorio", Execucao::tarefa,
      [](P p, S) {
@@ -107,7 +132,7 @@ constexpr std::array<EntradaComando, 22> kTabela{{
     {"ler_ficheiro_binario", Execucao::sincrona,
      [](P p, S) {
        return com_texto(p, "caminho",
-                        [](const auto& c) { return em_json(ler_ficheiro_binario(c)); });
+                        [](const auto& c) { return em_bytes(ler_ficheiro_binario(c)); });
      }},
     {"verificar_existe", Execucao::sincrona,
      [](P p, S) {
@@ -148,9 +173,9 @@ constexpr std::array<EntradaComando, 22> kTabela{{
     {"cancelar_exportacao", Execucao::sincrona,
      [](P p, S) { return com_texto(p, "idTarefa", pdf_export::cancelar_exportacao); }},
     {"analisar_pdf", Execucao::tarefa,
-     [](P p, S) { return com_texto(p, "base64", pdf::comando_analisar_pdf); }},
+     [](P p, S) { return com_conteudo(p, pdf::comando_analisar_pdf); }},
     {"converter_para_pdfa", Execucao::tarefa,
-     [](P p, S) { return com_texto(p, "base64", pdf::comando_converter_para_pdfa); }},
+     [](P p, S) { return com_conteudo(p, pdf::comando_converter_para_pdfa); }},
     {"alterar_url_destino", Execucao::janela,
      [](P p, S s) {
        return com_texto(p, "url",
@@ -163,9 +188,13 @@ constexpr std::array<EntradaComando, 22> kTabela{{
        return nulo(s.janela.definir_versao_velto(*versao));
      }},
     {"exportar_peca_escrita_pdfa", Execucao::tarefa,
-     [](P p, S) { return pdf::comando_exportar_peca_escrita_pdfa(p.argumentos); }},
+     [](P p, S) -> RespostaComando {
+       return pdf::comando_exportar_peca_escrita_pdfa(p.argumentos);
+     }},
     {"exportar_lote_processo_pdfa", Execucao::tarefa,
-     [](P p, S) { return pdf::comando_exportar_lote_processo_pdfa(p.argumentos); }},
+     [](P p, S) -> RespostaComando {
+       return pdf::comando_exportar_lote_processo_pdfa(p.argumentos);
+     }},
 }};
 
 }  // namespace

@@ -11,6 +11,11 @@
 
 namespace zavel::shell {
 
+// The argument that carries a file's contents in Base64 (gravar_ficheiro_binario,
+// abrir_temporario, analisar_pdf, converter_para_pdfa): the window framework may deliver it
+// already decoded, as bytes.
+inline constexpr char ARGUMENTO_CONTEUDO[] = "base64";
+
 // `sincrona`: file work on the serial queue; `janela`: a body of the windows, run at once on
 // the thread that delivered the request (the main thread), its answer queued behind the
 // synchronous commands before it; `tarefa`: on the worker pool.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "platform/webview/comandos.hpp"
 
 namespace zavel::shell {
@@ -53,6 +56,12 @@ TEST(PermissoesPrograma, OsVinteEDoisComandosEOsEventosSaoConcedidosOsDialogosNa
   EXPECT_FALSE(webview::comando_autorizado(p, "main", origem, "Definir_versao_velto"));
   EXPECT_FALSE(
       webview::comando_autorizado(p, "loading", "zavel://localhost", "definir_versao_velto"));
+}
+
+// The commands' file contents may come already decoded: the one argument that carries them.
+TEST(ConfiguracaoEmbutida, OConteudoEmBase64PodeChegarEmBytes) {
+  EXPECT_EQ(configuracao_embutida().argumentos_base64,
+            (std::set<std::string, std::less<>>{"base64"}));
 }
 
 }  // namespace

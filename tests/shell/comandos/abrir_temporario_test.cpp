@@ -29,7 +29,8 @@ class NomeRecusado : public ::testing::TestWithParam<std::string> {};
 TEST_P(NomeRecusado, ComAMensagemDoNomeENadaEscrito) {
   teste::PastaTemporaria pasta;
   Abertos abertos;
-  auto r = abrir_temporario(GetParam(), "YQ==", pasta.caminho(), abertos.abridor());
+  auto r = abrir_temporario(GetParam(), ConteudoRecebido::de_base64("YQ=="), pasta.caminho(),
+                            abertos.abridor());
   EXPECT_EQ(r.erro(), TEXTO_NOME_TEMPORARIO_COM_CAMINHO);
   EXPECT_TRUE(teste::nomes_em(pasta.caminho()).empty());
   EXPECT_TRUE(abertos.alvos.empty());
@@ -49,7 +50,8 @@ TEST(AbrirTemporario, EscreveNaSubpastaEAbreOFicheiro) {
   Abertos abertos;
   const std::string nome = "relatório de março.pdf";
   const auto base = pasta / PASTA_PROGRAMA;
-  ASSERT_TRUE(abrir_temporario(nome, "YQ==", base, abertos.abridor()).ok());
+  ASSERT_TRUE(
+      abrir_temporario(nome, ConteudoRecebido::de_base64("YQ=="), base, abertos.abridor()).ok());
   const auto caminho = base / "zaveldor" / nome;
   EXPECT_EQ(teste::ler_ficheiro(caminho), "a");
   EXPECT_EQ(abertos.alvos, std::vector<std::string>{caminho.string()});
@@ -60,10 +62,13 @@ TEST(AbrirTemporario, EscreveNaSubpastaEAbreOFicheiro) {
     EXPECT_EQ(info.st_mode & 07777, 0700u) << privada;
   }
   // A later call with the same name overwrites the copy.
-  ASSERT_TRUE(abrir_temporario(nome, "Yg==", base, abertos.abridor()).ok());
+  ASSERT_TRUE(
+      abrir_temporario(nome, ConteudoRecebido::de_base64("Yg=="), base, abertos.abridor()).ok());
   EXPECT_EQ(teste::ler_ficheiro(caminho), "b");
-  EXPECT_TRUE(abrir_temporario("...", "", base, abertos.abridor()).ok());
-  EXPECT_TRUE(abrir_temporario("1:x", "", base, abertos.abridor()).ok());
+  EXPECT_TRUE(
+      abrir_temporario("...", ConteudoRecebido::de_base64(""), base, abertos.abridor()).ok());
+  EXPECT_TRUE(
+      abrir_temporario("1:x", ConteudoRecebido::de_base64(""), base, abertos.abridor()).ok());
 }
 
 // A folder prepared by someone else, in the place of the program's folder or of its
@@ -97,7 +102,7 @@ TEST_P(PastaAlheia, RecusadaSemEscreverNemAbrir) {
   GetParam().preparar(base, alvo);
   if (::testing::Test::IsSkipped()) return;
   Abertos abertos;
-  auto r = abrir_temporario("a.pdf", "YQ==", base, abertos.abridor());
+  auto r = abrir_temporario("a.pdf", ConteudoRecebido::de_base64("YQ=="), base, abertos.abridor());
   EXPECT_EQ(r.erro(), std::strerror(GetParam().erro));
   EXPECT_TRUE(abertos.alvos.empty());
   EXPECT_EQ(teste::ler_ficheiro(alvo / "a.pdf"), "original");
@@ -145,12 +150,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AbrirTemporario, Base64InvalidoEErroDoAbridor) {
   teste::PastaTemporaria pasta;
   Abertos abertos;
-  auto r = abrir_temporario("a.pdf", "@@@@", pasta / PASTA_PROGRAMA, abertos.abridor());
+  auto r = abrir_temporario("a.pdf", ConteudoRecebido::de_base64("@@@@"), pasta / PASTA_PROGRAMA,
+                            abertos.abridor());
   EXPECT_EQ(r.erro().rfind("Base64 inválido: ", 0), 0u);
   EXPECT_TRUE(abertos.alvos.empty());
   auto recusa = [](const std::string&) -> Resultado<void> { return falha("sem aplicação"); };
-  EXPECT_EQ(abrir_temporario("a.pdf", "YQ==", pasta / PASTA_PROGRAMA, recusa).erro(),
-            "sem aplicação");
+  EXPECT_EQ(
+      abrir_temporario("a.pdf", ConteudoRecebido::de_base64("YQ=="), pasta / PASTA_PROGRAMA, recusa)
+          .erro(),
+      "sem aplicação");
 }
 
 TEST(AbrirTemporario, PastaBaseQueEhUmFicheiro) {
@@ -159,7 +167,8 @@ TEST(AbrirTemporario, PastaBaseQueEhUmFicheiro) {
   pasta_com_modo(base, 0700);
   teste::escrever_ficheiro(base / "zaveldor", "x");
   Abertos abertos;
-  EXPECT_EQ(abrir_temporario("a.pdf", "YQ==", base, abertos.abridor()).erro(),
+  EXPECT_EQ(abrir_temporario("a.pdf", ConteudoRecebido::de_base64("YQ=="), base, abertos.abridor())
+                .erro(),
             std::strerror(ENOTDIR));
   EXPECT_TRUE(abertos.alvos.empty());
 }

@@ -1,5 +1,6 @@
 #include "shell/comandos/comandos_ficheiros.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,7 +19,14 @@ namespace fs = std::filesystem;
 using teste::PastaTemporaria;
 
 Resultado<void> gravar(const fs::path& caminho, std::string_view conteudo) {
-  return gravar_ficheiro_binario(caminho.string(), codificar_base64(conteudo));
+  return gravar_ficheiro_binario(caminho.string(),
+                                 ConteudoRecebido::de_base64(codificar_base64(conteudo)));
+}
+
+// What the page receives: the Base64 text of the bytes read, or the failure's text.
+std::string lido_pela_pagina(const std::string& caminho) {
+  auto r = ler_ficheiro_binario(caminho);
+  return r ? codificar_base64(r->vista()) : "erro: " + r.erro();
 }
 
 TEST(CaminhoComSufixo, AcrescentaAoTextoInteiro) {
@@ -45,7 +53,7 @@ TEST(GravarFicheiroBinario, TresGravacoesGuardamSempreAAnteriorNoBak) {
 TEST(GravarFicheiroBinario, Base64InvalidoCriaAPastaENaoEscreveNada) {
   PastaTemporaria pasta;
   const auto destino = pasta / "nova" / "funda" / "doc.pdf";
-  auto r = gravar_ficheiro_binario(destino.string(), "não é base64");
+  auto r = gravar_ficheiro_binario(destino.string(), ConteudoRecebido::de_base64("não é base64"));
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.erro().rfind("Base64 inválido: ", 0), 0u) << r.erro();
   EXPECT_TRUE(fs::is_directory(pasta / "nova" / "funda"));
@@ -56,7 +64,8 @@ TEST(GravarFicheiroBinario, NomeSimplesEscreveNaPastaAtualSemCriarPastas) {
   PastaTemporaria pasta;
   const auto anterior = fs::current_path();
   fs::current_path(pasta.caminho());
-  auto r = gravar_ficheiro_binario("simples.bin", codificar_base64("abc"));
+  auto r =
+      gravar_ficheiro_binario("simples.bin", ConteudoRecebido::de_base64(codificar_base64("abc")));
   fs::current_path(anterior);
   ASSERT_TRUE(r.ok()) << r.erro();
   EXPECT_EQ(teste::nomes_em(pasta.caminho()), std::vector<std::string>{"simples.bin"});
@@ -146,9 +155,10 @@ TEST(GravarFicheiroBinario, TmpDeixadoOuEmEscrita) {
 TEST(GravarFicheiroBinario, CaminhoComByteNuloEhRecusado) {
   PastaTemporaria pasta;
   const std::string caminho = (pasta / "a.pdf").string() + std::string(1, '\0') + ".txt";
-  EXPECT_EQ(gravar_ficheiro_binario(caminho, "YQ==").erro(), "Invalid argument");
+  EXPECT_EQ(gravar_ficheiro_binario(caminho, ConteudoRecebido::de_base64("YQ==")).erro(),
+            "Invalid argument");
   EXPECT_TRUE(teste::nomes_em(pasta.caminho()).empty());
-  EXPECT_EQ(ler_ficheiro_binario(caminho).erro(), "Invalid argument");
+  EXPECT_EQ(lido_pela_pagina(caminho), "erro: Invalid argument");
   EXPECT_FALSE(verificar_existe((pasta / "").string() + std::string(1, '\0')));
 }
 
@@ -156,10 +166,24 @@ TEST(LerFicheiroBinario, VazioPastaEAusente) {
   PastaTemporaria pasta;
   teste::escrever_ficheiro(pasta / "vazio", "");
   teste::escrever_ficheiro(pasta / "bytes", std::string("\0\xff\x01", 3));
-  EXPECT_EQ(*ler_ficheiro_binario((pasta / "vazio").string()), "");
-  EXPECT_EQ(*ler_ficheiro_binario((pasta / "bytes").string()), "AP8B");
-  EXPECT_EQ(ler_ficheiro_binario(pasta.caminho().string()).erro(), "Is a directory");
-  EXPECT_EQ(ler_ficheiro_binario((pasta / "nada").string()).erro(), "No such file or directory");
+  EXPECT_EQ(lido_pela_pagina((pasta / "vazio").string()), "");
+  EXPECT_EQ(lido_pela_pagina((pasta / "bytes").string()), "AP8B");
+  EXPECT_EQ(lido_pela_pagina(pasta.caminho().string()), "erro: Is a directory");
+  EXPECT_EQ(lido_pela_pagina((pasta / "nada").string()), "erro: No such file or directory");
+}
+
+// The answer is the file's bytes in a block sealed against any change, so the framework may
+// hand it to another process.
+TEST(LerFicheiroBinario, BlocoSeladoComOsBytesDoFicheiro) {
+  PastaTemporaria pasta;
+  std::string conteudo(300000, '\0');
+  for (std::size_t i = 0; i < conteudo.size(); ++i) conteudo[i] = static_cast<char>(i * 7 % 251);
+  teste::escrever_ficheiro(pasta / "grande.bin", conteudo);
+  auto r = ler_ficheiro_binario((pasta / "grande.bin").string());
+  ASSERT_TRUE(r) << r.erro();
+  EXPECT_EQ(r->vista(), conteudo);
+  constexpr int kTodos = F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
+  EXPECT_EQ(fcntl(r->descritor(), F_GET_SEALS) & kTodos, kTodos);
 }
 
 TEST(VerificarExiste, FicheirosPastasEAusentes) {

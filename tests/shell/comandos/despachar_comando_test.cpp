@@ -80,6 +80,17 @@ Chamada despachar(Banco& banco, const std::string& nome, Json argumentos = Json:
   return *chamada;
 }
 
+// The JSON value of a success (the test fails on an answer of bytes).
+webview::JsonResposta json_de(const RespostaComando& r) {
+  if (!r) {
+    ADD_FAILURE() << r.erro();
+    return {};
+  }
+  const auto* json = std::get_if<webview::JsonResposta>(&r.valor());
+  EXPECT_NE(json, nullptr);
+  return json ? *json : webview::JsonResposta();
+}
+
 std::string erro_de(const Chamada& c) {
   if (c.respostas.size() != 1) return "(respostas: " + std::to_string(c.respostas.size()) + ")";
   return c.respostas[0].ok() ? "(sucesso)" : c.respostas[0].erro();
@@ -232,10 +243,10 @@ TEST(DespacharComando, RespostasDosComandosDeFicheiros) {
   Banco banco;
   auto existe = despachar(banco, "verificar_existe", {{"caminho", "/"}});
   ASSERT_EQ(existe.respostas.size(), 1u);
-  EXPECT_EQ(existe.respostas[0]->dump(), "true");
+  EXPECT_EQ(json_de(existe.respostas[0]).dump(), "true");
   auto pasta = despachar(banco, "escolher_pasta");
   ASSERT_EQ(pasta.respostas.size(), 1u);
-  EXPECT_TRUE(pasta.respostas[0]->is_null());
+  EXPECT_TRUE(json_de(pasta.respostas[0]).is_null());
   auto nulo = despachar(banco, "abrir_no_sistema", {{"caminhoOuUrl", std::string("a\0b", 3)}});
   EXPECT_EQ(erro_de(nulo), "Invalid argument");
 }

@@ -3,9 +3,11 @@
 // Requests and answers cross to the relay as texts in CustomEvents on the document: objects
 // do not cross script worlds, and a text crosses without a copy. A request is
 // "id\ncomando-as-JSON\nargumentos-as-JSON\n", then, for a long text argument taken out of
-// the object, "chave-as-JSON\n" and the text itself; an answer "id\n" and a tag: "t" and the
-// answer text itself (a file's Base64 is used as it comes, never parsed), "j" and the answer as
-// JSON, "e" and the rejection text. An event is "evento-as-JSON\npayload-as-JSON".
+// the object, "chave-as-JSON\n", the text itself being the detail of the "__zavel_pedido_texto"
+// event that follows at once; an answer "id\n" and a tag: "t" (a text
+// answer: the text itself is the detail of the "__zavel_texto" event that follows at once, used
+// as it comes, never parsed or cut), "j" and the answer as JSON, "e" and the rejection text. An
+// event is "evento-as-JSON\npayload-as-JSON".
 // The names between @ signs are filled in by the framework when it installs the script.
 (() => {
   if (window.top !== window || window.__ZAVEL__) return;
@@ -22,6 +24,12 @@
   const { keys, assign } = Object;
   const { isArray } = Array;
   const TEXTO_GRANDE = 65536;
+  let textoPendente = null;
+  document.addEventListener('__zavel_texto', (e) => {
+    const p = textoPendente;
+    textoPendente = null;
+    if (p && typeof e.detail === 'string') p.resolve(e.detail);
+  });
   document.addEventListener('__zavel_resposta', (e) => {
     const d = e.detail;
     if (typeof d !== 'string') return;
@@ -35,7 +43,8 @@
     if (tipo === 'e') {
       p.reject(resto);
     } else if (tipo === 't') {
-      p.resolve(resto);
+      // The text itself comes next, as the detail of its own event.
+      textoPendente = p;
     } else {
       let valor = null;
       try { valor = lerJson(resto); } catch (_) {}
@@ -61,11 +70,11 @@
     return new Promise((resolve, reject) => {
       const id = proximoPedido++;
       let texto;
+      let chave = '';
+      let grande = '';
       try {
         // The longest text argument of a plain object (a file's Base64) goes after the
         // rest unescaped, as the tail of the request, and is never written as JSON.
-        let chave = '';
-        let grande = '';
         let resto = argumentos === undefined ? {} : argumentos;
         if (resto !== null && typeof resto === 'object' && !isArray(resto) &&
             typeof resto.toJSON !== 'function') {
@@ -82,10 +91,12 @@
         const escritos = escreverJson(resto);
         texto = id + '\n' + escreverJson(String(comando)) + '\n' +
             (escritos === undefined ? '{}' : escritos) + '\n' +
-            (chave === '' ? '' : escreverJson(chave) + '\n' + grande);
+            (chave === '' ? '' : escreverJson(chave) + '\n');
       } catch (erro) { reject(String(erro)); return; }
       pendentes.set(id, { resolve, reject });
       despachar(new Evento('__zavel_pedido', { detail: texto }));
+      // The long text follows as an event of its own, never joined to another text.
+      if (chave !== '') despachar(new Evento('__zavel_pedido_texto', { detail: grande }));
     });
   }
   function unlisten(evento, id) {

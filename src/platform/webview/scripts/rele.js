@@ -8,25 +8,143 @@
   const origem = JSON.stringify(location.origin);
   const responder = (id, tipo, valor) => document.dispatchEvent(
       new CustomEvent('__zavel_resposta', { detail: id + '\n' + tipo + valor }));
+  // A text answer follows its announcement as an event of its own, untouched: joined to a
+  // prefix, a long text would be copied whole when the page cut the prefix off.
+  const responderTexto = (id, texto) => {
+    responder(id, 't', '');
+    document.dispatchEvent(new CustomEvent('__zavel_texto', { detail: texto }));
+  };
+
+  // Blocks of bytes: when the program's web extension put `__zavel_bytes` here, a long
+  // argument that is valid Base64 goes to the program decoded, in a block of memory, and a
+  // file's contents come back as a block that is turned into Base64 here. Without it, or
+  // without the engine's Base64 of byte arrays, every text crosses inside the message.
+  const blocos = () => {
+    const b = globalThis.__zavel_bytes;
+    return b && typeof Uint8Array.prototype.toBase64 === 'function' &&
+        typeof Uint8Array.prototype.setFromBase64 === 'function' ? b : null;
+  };
+  const esperas = new Map();
+  const preparar = (b) => {
+    if (b.aoChegar) return;
+    b.aoChegar = (numero) => {
+      const chegou = esperas.get(numero);
+      if (chegou) {
+        esperas.delete(numero);
+        chegou();
+      }
+    };
+  };
+  // Blocks move a slice at a time through one small array: 3 MiB of bytes, 4 MiB of text.
+  const BYTES = 3 * 1024 * 1024;
+  const TEXTO = BYTES / 3 * 4;
+  let fatia = null;
+  const deFatia = (n) => {
+    if (!fatia) fatia = new Uint8Array(BYTES);
+    return fatia.subarray(0, n);
+  };
+  // The text decoded and sent to the program as a block: its number, or 0 when the text is
+  // not strict Base64 (the program then reads it and says what is wrong). All at once: the
+  // requests reach the program in the order they were made.
+  const enviarBloco = (b, d) => {
+    const n = d.length;
+    if (n === 0 || n % 4 !== 0) return 0;
+    const enchimento = d.charCodeAt(d.length - 1) !== 61 ? 0 : d.charCodeAt(d.length - 2) === 61 ? 2 : 1;
+    const tamanho = n / 4 * 3 - enchimento;
+    const numero = tamanho > 0 ? b.criar(tamanho) : 0;
+    if (!numero) return 0;
+    try {
+      for (let i = 0; i < n; i += TEXTO) {
+        const parte = d.slice(i, Math.min(n, i + TEXTO));
+        const esperado = parte.length / 4 * 3 - (i + TEXTO >= n ? enchimento : 0);
+        const destino = deFatia(esperado);
+        // Strict, and every character read gave its bits: no white space was skipped.
+        const r = destino.setFromBase64(parte, { lastChunkHandling: 'strict' });
+        if (r.read !== parte.length || r.written !== esperado || !b.escrever(numero, destino, i / 4 * 3)) {
+          throw new Error();
+        }
+      }
+    } catch (_) {
+      b.largar(numero);
+      return 0;
+    }
+    return b.enviar(numero) ? numero : 0;
+  };
+  // An answer's block as its Base64 text, the page's event loop given a turn after every
+  // 30 ms of work (a turn costs about a frame: not one per slice).
+  const pausa = () => new Promise((r) => setTimeout(r, 0));
+  const textoDoBloco = async (b, numero, tamanho) => {
+    if (b.tamanho(numero) < 0) await new Promise((r) => esperas.set(numero, r));
+    if (b.tamanho(numero) !== tamanho) throw new Error('invalid command answer');
+    let texto = '';
+    let desde = performance.now();
+    try {
+      for (let i = 0; i < tamanho; i += BYTES) {
+        if (performance.now() - desde > 30) {
+          await pausa();
+          desde = performance.now();
+        }
+        const destino = deFatia(Math.min(BYTES, tamanho - i));
+        if (!b.ler(numero, destino, i)) throw new Error('invalid command answer');
+        texto += destino.toBase64();
+      }
+    } finally {
+      b.libertar(numero);
+    }
+    return texto;
+  };
+  // Answers reach the page in the order they came, a block's text included.
+  let anterior = Promise.resolve();
+
+  // A request whose header names a long text argument waits for the text's own event.
+  let aguardaTexto = null;
+  document.addEventListener('__zavel_pedido_texto', (e) => {
+    const pedir = aguardaTexto;
+    aguardaTexto = null;
+    if (pedir && typeof e.detail === 'string') pedir(e.detail);
+  });
   document.addEventListener('__zavel_pedido', (e) => {
+    aguardaTexto = null;
     const d = e.detail;
     if (typeof d !== 'string') return;
     const fimId = d.indexOf('\n');
     const fimComando = d.indexOf('\n', fimId + 1);
     if (fimId < 0 || fimComando < 0) return;
+    const fimArgumentos = d.indexOf('\n', fimComando + 1);
+    const fimChave = fimArgumentos < 0 ? -1 : d.indexOf('\n', fimArgumentos + 1);
+    if (fimChave >= 0) {
+      aguardaTexto = (texto) => pedir(d, fimId, fimComando, fimArgumentos, fimChave, texto);
+    } else {
+      pedir(d, fimId, fimComando, fimArgumentos, -1, '');
+    }
+  });
+  function pedir(d, fimId, fimComando, fimArgumentos, fimChave, texto) {
     const id = Number(d.slice(0, fimId));
     let comando;
     try { comando = JSON.parse(d.slice(fimId + 1, fimComando)); } catch (_) { return; }
     // The native side reads "origem\n" and the page's request from its command on: the
-    // arguments are handed on as the page wrote them, never parsed and written again here.
-    canal.postMessage(origem + '\n' + d.slice(fimId + 1)).then((valor) => {
+    // arguments are handed on as the page wrote them, never parsed and written again here;
+    // a long text goes decoded in a block when it can, after its key otherwise.
+    const b = blocos();
+    if (b) preparar(b);
+    const numero = b && fimChave >= 0 ? enviarBloco(b, texto) : 0;
+    const pedido = numero
+      ? d.slice(fimId + 1, fimArgumentos + 1) + '[' + d.slice(fimArgumentos + 1, fimChave) + ',' + numero + ']\n'
+      : d.slice(fimId + 1) + texto;
+    const recusar = (erro) => responder(id, 'e',
+        erro && erro.message !== undefined ? String(erro.message) : String(erro));
+    canal.postMessage(origem + (b ? '\tb' : '') + '\n' + pedido).then((valor) => {
       if (comando === '@COMANDO_ESCUTAR@') escutaPermitida = true;
-      if (typeof valor === 'string') responder(id, 't', valor);
-      else responder(id, 'j', Array.isArray(valor) ? String(valor[0]) : 'null');
+      const pronta = Array.isArray(valor) && valor.length === 2
+        ? textoDoBloco(b, valor[0], valor[1]) : Promise.resolve(valor);
+      anterior = anterior.then(() => pronta).then((v) => {
+        if (typeof v === 'string') responderTexto(id, v);
+        else responder(id, 'j', Array.isArray(v) ? String(v[0]) : 'null');
+      }, recusar);
     }, (erro) => {
-      responder(id, 'e', erro && erro.message !== undefined ? String(erro.message) : String(erro));
+      anterior = anterior.then(() => recusar(erro));
     });
-  });
+  }
   globalThis.__zavel_entregar_evento = (evento, payload) => {
     if (!escutaPermitida) return;
     document.dispatchEvent(new CustomEvent('__zavel_evento',
