@@ -38,6 +38,7 @@
   // Blocks move a slice at a time through one small array: 3 MiB of bytes, 4 MiB of text.
   const BYTES = 3 * 1024 * 1024;
   const TEXTO = BYTES / 3 * 4;
+  const CONTIGUO = 32 * 1024 * 1024;
   let fatia = null;
   const deFatia = (n) => {
     if (!fatia) fatia = new Uint8Array(BYTES);
@@ -91,6 +92,10 @@
     } finally {
       b.libertar(numero);
     }
+    // The slices' texts are joined by the engine in one step, the first time the characters
+    // are read. A text short enough to join within a turn is joined here: sent back or read,
+    // it is then used as it is. A longer one keeps the step for its first use.
+    if (texto.length <= CONTIGUO) texto.charCodeAt(0);
     return texto;
   };
   // Answers reach the page in the order they came, a block's text included.
