@@ -269,8 +269,7 @@ gboolean ao_receber_bytes(WebKitWebView*, WebKitUserMessage* mensagem, gpointer 
   auto& recebidos = encontrada->janela->bytes_recebidos;
   recebidos[bloco->numero] =
       std::make_shared<const platform::MemoriaPartilhada>(std::move(aberta).valor());
-  constexpr std::size_t kMaisRecebidos = 8;
-  while (recebidos.size() > kMaisRecebidos) recebidos.erase(recebidos.begin());
+  while (recebidos.size() > BLOCOS_POR_TOMAR) recebidos.erase(recebidos.begin());
   return TRUE;
 }
 

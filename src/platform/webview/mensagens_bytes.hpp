@@ -7,12 +7,15 @@
 
 #include <gio/gunixfdlist.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
 namespace zavel::webview {
 
 inline constexpr char MENSAGEM_BYTES[] = "zavel-bytes";
+// Blocks received and not yet taken (a page gone before it asked) are dropped past this count.
+inline constexpr std::size_t BLOCOS_POR_TOMAR = 8;
 
 inline GVariant* parametros_bloco(std::uint64_t numero) {
   return g_variant_new("(t)", static_cast<guint64>(numero));

@@ -64,26 +64,29 @@ Resultado<ConteudoRecebido> conteudo(const PedidoComando& p) {
   return ConteudoRecebido::de_base64(**base64);
 }
 
-template <class F>
-RespostaComando com_conteudo(const PedidoComando& p, F&& corpo) {
-  auto lido = conteudo(p);
+// An argument read, then the body with its value; the reader's failure is the answer.
+template <class T, class F>
+RespostaComando com(Resultado<T> lido, F&& corpo) {
   if (!lido) return lido.erro_como_valor();
   return corpo(std::move(lido).valor());
 }
 
+template <class F>
+RespostaComando com_conteudo(const PedidoComando& p, F&& corpo) {
+  return com(conteudo(p), std::forward<F>(corpo));
+}
+
 // A text argument, then the file's contents, read in that order, then the body.
 template <class F>
-RespostaComando com_texto_e_conteudo(const PedidoComando& p, std::string_view chave, F&& corpo) {
-  auto primeiro = texto(p, chave);
-  if (!primeiro) return primeiro.erro_como_valor();
-  return com_conteudo(p, [&](ConteudoRecebido c) { return corpo(**primeiro, std::move(c)); });
+RespostaComando com_texto(const PedidoComando& p, std::string_view chave, F&& corpo) {
+  return com(texto(p, chave), [&](const std::string* valor) { return corpo(*valor); });
 }
 
 template <class F>
-RespostaComando com_texto(const PedidoComando& p, std::string_view chave, F&& corpo) {
-  auto valor = texto(p, chave);
-  if (!valor) return valor.erro_como_valor();
-  return corpo(**valor);
+RespostaComando com_texto_e_conteudo(const PedidoComando& p, std::string_view chave, F&& corpo) {
+  return com_texto(p, chave, [&](const std::string& primeiro) {
+    return com_conteudo(p, [&](ConteudoRecebido c) { return corpo(primeiro, std::move(c)); });
+  });
 }
 
 using S = const ServicosComandos&;
@@ -93,16 +96,16 @@ constexpr std::array<EntradaComando, 22> kTabela{{
     {"fechar_janela", Execucao::janela,
      [](P p, S s) { return nulo(s.janela.fechar_janela(p.janela)); }},
     {"registar_escuta_pedido_fecho", Execucao::janela,
-     [](P p, S s) -> RespostaComando {
-       auto ativo = json::ler_argumento<bool>(p.argumentos, p.comando, "ativo");
-       if (!ativo) return ativo.erro_como_valor();
-       return nulo(s.janela.registar_escuta_pedido_fecho(*ativo));
+     [](P p, S s) {
+       return com(json::ler_argumento<bool>(p.argumentos, p.comando, "ativo"),
+                  [&](bool ativo) { return nulo(s.janela.registar_escuta_pedido_fecho(ativo)); });
      }},
     {"confirmar_rececao_pedido_fecho", Execucao::janela,
-     [](P p, S s) -> RespostaComando {
-       auto pedido = json::ler_argumento<std::uint64_t>(p.argumentos, p.comando, "pedido");
-       if (!pedido) return pedido.erro_como_valor();
-       return nulo(s.janela.confirmar_rececao_pedido_fecho(*pedido));
+     [](P p, S s) {
+       return com(json::ler_argumento<std::uint64_t>(p.argumentos, p.comando, "pedido"),
+                  [&](std::uint64_t pedido) {
+                    return nulo(s.janela.confirmar_rececao_pedido_fecho(pedido));
+                  });
      }},
     {"escolher_pasta", Execucao::tarefa,
      [](P, S s) { return em_json(escolher_pasta(s.seletores)); }},
@@ -157,16 +160,17 @@ constexpr std::array<EntradaComando, 22> kTabela{{
        });
      }},
     {"exportar_pdf", Execucao::sincrona,
-     [](P p, S s) -> RespostaComando {
-       auto manifesto = presente(p, "manifesto");
-       if (!manifesto) return manifesto.erro_como_valor();
-       return pdf_export::exportar_pdf(s.exportacao, **manifesto);
+     [](P p, S s) {
+       return com(presente(p, "manifesto"), [&](const json::Json* manifesto) -> RespostaComando {
+         return pdf_export::exportar_pdf(s.exportacao, *manifesto);
+       });
      }},
     {"exportar_lote", Execucao::sincrona,
-     [](P p, S s) -> RespostaComando {
-       auto lista = presente(p, "listaDeManifestos");
-       if (!lista) return lista.erro_como_valor();
-       return pdf_export::exportar_lote(s.exportacao, **lista);
+     [](P p, S s) {
+       return com(presente(p, "listaDeManifestos"),
+                  [&](const json::Json* lista) -> RespostaComando {
+                    return pdf_export::exportar_lote(s.exportacao, *lista);
+                  });
      }},
     {"estado_exportacao", Execucao::sincrona,
      [](P p, S) { return com_texto(p, "idTarefa", pdf_export::estado_exportacao); }},
@@ -182,10 +186,11 @@ constexpr std::array<EntradaComando, 22> kTabela{{
                         [&](const auto& url) { return nulo(s.janela.alterar_url_destino(url)); });
      }},
     {"definir_versao_velto", Execucao::janela,
-     [](P p, S s) -> RespostaComando {
-       auto versao = json::ler_argumento_opcional<std::string>(p.argumentos, p.comando, "versao");
-       if (!versao) return versao.erro_como_valor();
-       return nulo(s.janela.definir_versao_velto(*versao));
+     [](P p, S s) {
+       return com(json::ler_argumento_opcional<std::string>(p.argumentos, p.comando, "versao"),
+                  [&](const std::optional<std::string>& versao) {
+                    return nulo(s.janela.definir_versao_velto(versao));
+                  });
      }},
     {"exportar_peca_escrita_pdfa", Execucao::tarefa,
      [](P p, S) -> RespostaComando {

@@ -31,8 +31,6 @@
 namespace {
 
 constexpr char kObjeto[] = "__zavel_bytes";
-// Blocks the relay never took (a page gone before its answer) are dropped past this count.
-constexpr std::size_t kMaisRecebidos = 8;
 
 struct Descritor {
   explicit Descritor(int d) : valor(d) {}
@@ -202,7 +200,7 @@ gboolean ao_receber_mensagem(WebKitWebPage* pagina, WebKitUserMessage* mensagem,
   if (!bloco) return TRUE;
   auto& recebidos = paginas()[webkit_web_page_get_id(pagina)].recebidos;
   recebidos[bloco->numero] = std::make_unique<Descritor>(bloco->descritor);
-  while (recebidos.size() > kMaisRecebidos) recebidos.erase(recebidos.begin());
+  while (recebidos.size() > zavel::webview::BLOCOS_POR_TOMAR) recebidos.erase(recebidos.begin());
 
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   WebKitFrame* quadro = webkit_web_page_get_main_frame(pagina);
