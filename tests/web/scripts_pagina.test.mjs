@@ -175,6 +175,12 @@ test('com a extensao, um Base64 longo segue decodificado num bloco; um texto inv
   assert.equal(bytes.enviados.length, 1);
   mensagens[0].resolve(['null']);
   assert.equal(await valido, null);
+  // Each ending of a Base64 text: no padding, one "=", two.
+  for (const tamanho of [5 * 1024 * 1024 + 1, 5 * 1024 * 1024 + 3, 64 * 1024 + 2]) {
+    const outro = Buffer.from(Array.from({ length: tamanho }, (_, i) => (i * 11) & 255));
+    api.invoke('gravar_ficheiro_binario', { caminho: '/z', base64: outro.toString('base64') });
+    assert.deepEqual(bytes.enviados.at(-1), outro);
+  }
 });
 
 test('uma resposta em bloco chega a pagina como o seu Base64, tambem quando o bloco vem depois', async () => {

@@ -50,7 +50,11 @@
   const enviarBloco = (b, d) => {
     const n = d.length;
     if (n === 0 || n % 4 !== 0) return 0;
-    const enchimento = d.charCodeAt(d.length - 1) !== 61 ? 0 : d.charCodeAt(d.length - 2) === 61 ? 2 : 1;
+    // Characters are read only through slices of at most one answer's slice: the text of a
+    // file read earlier is still the engine's chain of those slices, and reading it whole
+    // would join it all at once, holding the page for as long as copying it takes.
+    const fim = d.slice(n - 2);
+    const enchimento = fim.charCodeAt(1) !== 61 ? 0 : fim.charCodeAt(0) === 61 ? 2 : 1;
     const tamanho = n / 4 * 3 - enchimento;
     const numero = tamanho > 0 ? b.criar(tamanho) : 0;
     if (!numero) return 0;
