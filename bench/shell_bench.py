@@ -43,6 +43,8 @@ def main():
     args.programa = str(Path(args.programa).resolve())
     args.anfitriao = str(Path(args.anfitriao).resolve())
     args.piso = str(Path(args.piso).resolve())
+    # The framework host with the web extension the program installs beside it.
+    args.extensoes = str(Path(args.programa).parent / "extensoes-web")
     executar.subprocess.run(["ip", "link", "set", "lo", "up"], check=False)
     relatorios = servidor.Relatorios()
     web = servidor.criar_servidor(args.porta, relatorios)
@@ -52,7 +54,8 @@ def main():
         for ronda in range(args.rondas):
             ctx = executar.Contexto(args, display, relatorios)
             ctx.iniciar(comando=[args.anfitriao,
-                                 ctx.pagina(f"/ida_volta.html?relatorio=ida{ronda}&n=1000")])
+                                 ctx.pagina(f"/ida_volta.html?relatorio=ida{ronda}&n=1000"),
+                                 args.extensoes])
             r = ctx.relatorio(f"ida{ronda}", 120)
             ctx.fechar()
             if r is None:

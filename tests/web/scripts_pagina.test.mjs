@@ -214,3 +214,46 @@ test('as respostas chegam a pagina pela ordem em que o programa as deu', async (
   await Promise.all([grande, pequena]);
   assert.deepEqual(ordem, ['grande', 'pequena']);
 });
+
+test('com a ligacao propria da pagina, pedidos, respostas e eventos passam por ela', async () => {
+  const bytes = extensao();
+  const pedidos = [];
+  let proximo = 7;
+  bytes.pedir = (texto) => {
+    pedidos.push(texto);
+    return proximo++;
+  };
+  const { api, mensagens } = pagina({ bytes });
+  const eco = api.invoke('eco', { a: 1 });
+  const texto = api.invoke('ler_ficheiro_texto', { caminho: '/t' });
+  const recusa = api.invoke('outro', {});
+  assert.equal(mensagens.length, 0);
+  assert.deepEqual(pedidos, ['"http://localhost:8080"\tb\n"eco"\n{"a":1}\n',
+                             '"http://localhost:8080"\tb\n"ler_ficheiro_texto"\n{"caminho":"/t"}\n',
+                             '"http://localhost:8080"\tb\n"outro"\n{}\n']);
+  bytes.aoResponder(7, ['{"a":1}']);
+  bytes.aoResponder(8, 'conteúdo');
+  bytes.aoResponder(9, null, 'recusado');
+  bytes.aoResponder(9, ['"outra vez"']);
+  bytes.aoResponder(42, ['"de ninguem"']);
+  assert.equal(JSON.stringify(await eco), '{"a":1}');
+  assert.equal(await texto, 'conteúdo');
+  await assert.rejects(recusa, (e) => e === 'recusado');
+
+  // Events reach the page only once it listens, behind the answers already given.
+  const recebidos = [];
+  bytes.aoEvento('"progresso"\n{"n":1}');
+  const escuta = api.event.listen('progresso', (e) => recebidos.push(e.payload.n));
+  assert.equal(pedidos.length, 4);
+  bytes.aoResponder(10, ['null']);
+  await escuta;
+  bytes.aoEvento('"progresso"\n{"n":2}');
+  assert.deepEqual(recebidos, [2]);
+
+  // Without the connection (the program gave none), WebKit's message carries the request.
+  bytes.pedir = () => 0;
+  const pelo_webkit = api.invoke('eco', { b: 2 });
+  assert.equal(mensagens.length, 1);
+  mensagens[0].resolve(['{"b":2}']);
+  assert.equal(JSON.stringify(await pelo_webkit), '{"b":2}');
+});

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/webview/interno.hpp"
+#include "platform/webview/ligacao_direta.hpp"
 #include "platform/webview/scripts_pagina.hpp"
 
 namespace zavel::webview {
@@ -129,9 +130,16 @@ std::shared_ptr<void> Aplicacao::procurar_estado(std::type_index tipo) const {
 
 Resultado<void> Aplicacao::emitir(std::string_view evento, std::string_view payload_json) const {
   auto app = estado_;
-  return postar(*app, [app, script = script_entregar_evento(evento, payload_json)] {
+  // Behind the answers already given: on the page's own connection when it has one.
+  return postar(*app, [app, script = script_entregar_evento(evento, payload_json),
+                       detalhe = detalhe_evento(evento, payload_json)] {
     for (auto& [rotulo, janela] : app->janelas) {
       if (janela->vista == nullptr) continue;
+      auto ligacao = janela->ligacoes.find(webkit_web_view_get_page_id(janela->vista));
+      if (ligacao != janela->ligacoes.end() &&
+          ligacao->second->enviar(Trama{TipoTrama::evento, 0, detalhe, -1})) {
+        continue;
+      }
       webkit_web_view_evaluate_javascript(janela->vista, script.c_str(), -1, MUNDO_RELE, nullptr,
                                           nullptr, nullptr, nullptr);
     }

@@ -2,11 +2,13 @@
 // world, the permission check on the window label and the origin the relay sent, and the
 // answer carried back to the main thread.
 
+#include <fcntl.h>
 #include <gio/gunixfdlist.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +19,7 @@
 #include "json/argumentos.hpp"
 #include "platform/memoria_partilhada.hpp"
 #include "platform/webview/interno.hpp"
+#include "platform/webview/ligacao_direta.hpp"
 #include "platform/webview/mensagens_bytes.hpp"
 #include "platform/webview/scripts_pagina.hpp"
 
@@ -66,8 +69,23 @@ bool enviar_bloco(JanelaNativa& janela, const BytesPartilhados& bytes, std::uint
   return juntou;
 }
 
-void devolver(EstadoAplicacao& app, const std::string& rotulo, WebKitScriptMessageReply* resposta,
-              Resultado<Resposta> resultado) {
+// Where an answer goes: WebKit's reply to the script message, or a frame on the connection
+// the request came by.
+struct Destino {
+  explicit Destino(WebKitScriptMessageReply* r) : resposta(webkit_script_message_reply_ref(r)) {}
+  Destino(std::weak_ptr<LigacaoDireta> l, std::uint64_t n) : ligacao(std::move(l)), id(n) {}
+  ~Destino() {
+    if (resposta != nullptr) webkit_script_message_reply_unref(resposta);
+  }
+  Destino(const Destino&) = delete;
+  Destino& operator=(const Destino&) = delete;
+  WebKitScriptMessageReply* resposta = nullptr;
+  std::weak_ptr<LigacaoDireta> ligacao;
+  std::uint64_t id = 0;
+};
+
+void devolver_a_webkit(EstadoAplicacao& app, const std::string& rotulo,
+                       WebKitScriptMessageReply* resposta, Resultado<Resposta> resultado) {
   if (!resultado) {
     webkit_script_message_reply_return_error_message(resposta, resultado.erro().c_str());
     return;
@@ -90,6 +108,51 @@ void devolver(EstadoAplicacao& app, const std::string& rotulo, WebKitScriptMessa
   }
   webkit_script_message_reply_return_value(resposta, valor);
   g_object_unref(valor);
+}
+
+// The same answer as frames: a block goes before the answer that names it ("número tamanho").
+// Nothing is sent when the page's process is gone.
+void devolver_pela_ligacao(EstadoAplicacao& app, const std::string& rotulo, const Destino& destino,
+                           Resultado<Resposta> resultado) {
+  auto ligacao = destino.ligacao.lock();
+  if (!ligacao || !ligacao->aberta()) return;
+  Trama trama{TipoTrama::erro, destino.id, {}, -1};
+  if (!resultado) {
+    trama.conteudo = resultado.erro();
+  } else if (auto* bytes = std::get_if<RespostaBytes>(&resultado.valor())) {
+    JanelaNativa* janela = app.procurar(rotulo);
+    const int copia = janela == nullptr || !bytes->bytes->fixar_tamanho()
+                          ? -1
+                          : fcntl(bytes->bytes->descritor(), F_DUPFD_CLOEXEC, 0);
+    if (copia < 0) {
+      trama.conteudo = janela_inexistente(rotulo).mensagem;
+    } else {
+      const std::uint64_t numero = janela->proximo_bloco++;
+      ligacao->enviar(Trama{TipoTrama::bloco, numero, {}, copia});
+      trama = Trama{TipoTrama::bloco_resposta, destino.id,
+                    std::to_string(numero) + " " + std::to_string(bytes->bytes->tamanho()), -1};
+    }
+  } else {
+    JsonResposta& valor = std::get<JsonResposta>(resultado.valor());
+    if (valor.is_string() &&
+        g_utf8_validate(valor.get_ref<std::string&>().data(),
+                        static_cast<gssize>(valor.get_ref<std::string&>().size()), nullptr)) {
+      trama = Trama{TipoTrama::texto, destino.id, std::move(valor.get_ref<std::string&>()), -1};
+    } else {
+      trama = Trama{TipoTrama::json, destino.id,
+                    valor.dump(-1, ' ', false, JsonResposta::error_handler_t::replace), -1};
+    }
+  }
+  ligacao->enviar(std::move(trama));
+}
+
+void devolver(EstadoAplicacao& app, const std::string& rotulo, const Destino& destino,
+              Resultado<Resposta> resultado) {
+  if (destino.resposta != nullptr) {
+    devolver_a_webkit(app, rotulo, destino.resposta, std::move(resultado));
+  } else {
+    devolver_pela_ligacao(app, rotulo, destino, std::move(resultado));
+  }
 }
 
 // The bytes to the page as a block only when its relay takes blocks and they are worth one;
@@ -116,12 +179,7 @@ struct Mensagem {
 // The relay's text: "origem[\tb]\ncomando\nargumentos\n", each JSON ("\tb": the relay takes
 // answers as blocks), then either nothing, or "chave\n" (JSON) and one more text argument as
 // it is, or "[chave, número]\n": that argument came as a block. The long text is never parsed.
-std::optional<Mensagem> ler_mensagem(JSCValue* valor) {
-  if (!jsc_value_is_string(valor)) return std::nullopt;
-  GBytes* bytes = jsc_value_to_string_as_bytes(valor);
-  gsize tamanho = 0;
-  const auto* dados = static_cast<const char*>(g_bytes_get_data(bytes, &tamanho));
-  std::string_view resto(dados, tamanho);
+std::optional<Mensagem> ler_mensagem(std::string_view resto) {
   bool aceita_blocos = false;
   auto linha = [&resto, &aceita_blocos](bool primeira = false) -> std::optional<Json> {
     const auto fim = resto.find('\n');
@@ -156,6 +214,15 @@ std::optional<Mensagem> ler_mensagem(JSCValue* valor) {
       }
     }
   }
+  return mensagem;
+}
+
+std::optional<Mensagem> ler_mensagem(JSCValue* valor) {
+  if (!jsc_value_is_string(valor)) return std::nullopt;
+  GBytes* bytes = jsc_value_to_string_as_bytes(valor);
+  gsize tamanho = 0;
+  const auto* dados = static_cast<const char*>(g_bytes_get_data(bytes, &tamanho));
+  auto mensagem = ler_mensagem(std::string_view(dados, tamanho));
   g_bytes_unref(bytes);
   return mensagem;
 }
@@ -181,25 +248,17 @@ bool juntar_bloco(EstadoAplicacao& app, const std::string& rotulo, Mensagem& men
   return true;
 }
 
-// The reply stays alive until the answer, which is always given on the main thread. The
+// The destination stays alive until the answer, which is always given on the main thread. The
 // application is held weakly: an answer that comes after it is gone is dropped.
 Responder criar_responder(EstadoAplicacao& app, const std::string& rotulo,
-                          WebKitScriptMessageReply* resposta, bool aceita_blocos) {
-  struct Ligacao {
-    explicit Ligacao(WebKitScriptMessageReply* r) : resposta(webkit_script_message_reply_ref(r)) {}
-    ~Ligacao() { webkit_script_message_reply_unref(resposta); }
-    Ligacao(const Ligacao&) = delete;
-    Ligacao& operator=(const Ligacao&) = delete;
-    WebKitScriptMessageReply* resposta;
-  };
-  auto ligacao = std::make_shared<Ligacao>(resposta);
-  return Responder([peso = app.weak_from_this(), ligacao, rotulo,
+                          std::shared_ptr<const Destino> destino, bool aceita_blocos) {
+  return Responder([peso = app.weak_from_this(), destino = std::move(destino), rotulo,
                     aceita_blocos](Resultado<Resposta> resultado) {
     auto app = peso.lock();
     if (!app) return;
-    auto entregar = [peso, ligacao, rotulo,
+    auto entregar = [peso, destino, rotulo,
                      resultado = forma_para_pagina(std::move(resultado), aceita_blocos)]() mutable {
-      if (auto app = peso.lock()) devolver(*app, rotulo, ligacao->resposta, std::move(resultado));
+      if (auto app = peso.lock()) devolver(*app, rotulo, *destino, std::move(resultado));
     };
     if (app->no_fio_principal()) {
       entregar();
@@ -209,36 +268,33 @@ Responder criar_responder(EstadoAplicacao& app, const std::string& rotulo,
   });
 }
 
-gboolean ao_receber_mensagem(WebKitUserContentManager*, JSCValue* valor,
-                             WebKitScriptMessageReply* resposta, gpointer dados) {
-  auto* canal = static_cast<ContextoJanela*>(dados);
-  auto partilhada = canal->app.lock();
-  if (!partilhada) return FALSE;
-  EstadoAplicacao& app = *partilhada;
-  auto mensagem = ler_mensagem(valor);
+// A request, by whichever road it came: read, checked against the window's permissions and
+// handed to the program's handler; every path answers once.
+void tratar_pedido(EstadoAplicacao& app, const std::string& rotulo,
+                   std::optional<Mensagem> mensagem, std::shared_ptr<const Destino> destino) {
   Responder responder =
-      criar_responder(app, canal->rotulo, resposta, mensagem && mensagem->aceita_blocos);
+      criar_responder(app, rotulo, std::move(destino), mensagem && mensagem->aceita_blocos);
   if (!mensagem) {
     responder(falha("invalid command message"));
-    return TRUE;
+    return;
   }
-  PedidoComando pedido{std::move(mensagem->comando), std::move(mensagem->argumentos), canal->rotulo,
+  PedidoComando pedido{std::move(mensagem->comando), std::move(mensagem->argumentos), rotulo,
                        std::move(mensagem->origem), responder};
   if (pedido.argumentos.is_null()) pedido.argumentos = Json::object();
-  if (!juntar_bloco(app, canal->rotulo, *mensagem, pedido)) {
+  if (!juntar_bloco(app, rotulo, *mensagem, pedido)) {
     responder(falha("invalid command message"));
-    return TRUE;
+    return;
   }
 
   if (!comando_autorizado(app.configuracao.permissoes, pedido.janela, pedido.origem,
                           pedido.comando)) {
     responder(falha(texto_comando_recusado(pedido.comando)));
-    return TRUE;
+    return;
   }
   if (pedido.comando == COMANDO_ESCUTAR) {
     // The relay delivers events to this document from now on.
     responder(JsonResposta(nullptr));
-    return TRUE;
+    return;
   }
   bool tratado = false;
   try {
@@ -246,37 +302,109 @@ gboolean ao_receber_mensagem(WebKitUserContentManager*, JSCValue* valor,
   } catch (const std::exception& e) {
     // A handler must not throw; the page still gets an answer.
     responder(falha(e.what()));
-    return TRUE;
+    return;
   }
   if (!tratado) responder(falha(json::texto_comando_desconhecido(pedido.comando)));
+}
+
+gboolean ao_receber_mensagem(WebKitUserContentManager*, JSCValue* valor,
+                             WebKitScriptMessageReply* resposta, gpointer dados) {
+  auto* canal = static_cast<ContextoJanela*>(dados);
+  auto partilhada = canal->app.lock();
+  if (!partilhada) return FALSE;
+  tratar_pedido(*partilhada, canal->rotulo, ler_mensagem(valor),
+                std::make_shared<const Destino>(resposta));
   return TRUE;
 }
 
-// A block the window's web process sent for a request that follows: kept until that request
-// takes it. Only a block whose size is sealed is taken; a page that never sends its request
-// leaves at most a few behind.
-gboolean ao_receber_bytes(WebKitWebView*, WebKitUserMessage* mensagem, gpointer dados) {
-  if (g_strcmp0(webkit_user_message_get_name(mensagem), MENSAGEM_BYTES) != 0) return FALSE;
-  auto encontrada = static_cast<ContextoJanela*>(dados)->encontrar();
-  auto bloco = ler_bloco(webkit_user_message_get_parameters(mensagem),
-                         webkit_user_message_get_fd_list(mensagem));
-  if (!encontrada || !bloco) {
-    if (bloco) close(bloco->descritor);
-    return TRUE;
-  }
-  auto aberta = platform::MemoriaPartilhada::abrir_recebida(bloco->descritor);
-  if (!aberta) return TRUE;
-  auto& recebidos = encontrada->janela->bytes_recebidos;
-  recebidos[bloco->numero] =
+// Kept until the request that follows takes it; a page that never sends its request leaves at
+// most a few behind.
+void guardar_bloco(JanelaNativa& janela, std::uint64_t numero, int descritor) {
+  auto aberta = platform::MemoriaPartilhada::abrir_recebida(descritor);
+  if (!aberta) return;
+  auto& recebidos = janela.bytes_recebidos;
+  recebidos[numero] =
       std::make_shared<const platform::MemoriaPartilhada>(std::move(aberta).valor());
   while (recebidos.size() > BLOCOS_POR_TOMAR) recebidos.erase(recebidos.begin());
+}
+
+// What the page's process sends on its connection: requests and the blocks they name.
+void ao_receber_trama(const std::weak_ptr<EstadoAplicacao>& peso, const std::string& rotulo,
+                      const std::weak_ptr<LigacaoDireta>& ligacao, Trama trama) {
+  auto app = peso.lock();
+  JanelaNativa* janela = app ? app->procurar(rotulo) : nullptr;
+  if (janela != nullptr && trama.tipo == TipoTrama::pedido) {
+    tratar_pedido(*app, rotulo, ler_mensagem(trama.conteudo),
+                  std::make_shared<const Destino>(ligacao, trama.numero));
+  } else if (janela != nullptr && trama.tipo == TipoTrama::bloco) {
+    guardar_bloco(*janela, trama.numero, std::exchange(trama.descritor, -1));
+  }
+  largar_trama(trama);
+}
+
+// The page's process asks for its connection ("(t)": its page's number) and gets the other
+// end in the reply. A page's new connection replaces its old one.
+void ligar_pagina(EstadoAplicacao& app, JanelaNativa& janela, WebKitUserMessage* mensagem) {
+  GVariant* parametros = webkit_user_message_get_parameters(mensagem);
+  int par[2] = {-1, -1};
+  if (parametros == nullptr || !g_variant_is_of_type(parametros, G_VARIANT_TYPE("(t)")) ||
+      !criar_par_ligacao(par)) {
+    webkit_user_message_send_reply(mensagem, webkit_user_message_new(MENSAGEM_LIGACAO, nullptr));
+    return;
+  }
+  guint64 pagina = 0;
+  g_variant_get(parametros, "(t)", &pagina);
+  auto ligacao = std::make_shared<std::weak_ptr<LigacaoDireta>>();
+  auto nova = LigacaoDireta::abrir(
+      par[0],
+      [peso = app.weak_from_this(), rotulo = janela.rotulo, ligacao](Trama trama) {
+        ao_receber_trama(peso, rotulo, *ligacao, std::move(trama));
+      },
+      [peso = app.weak_from_this(), rotulo = janela.rotulo, pagina, ligacao] {
+        auto app = peso.lock();
+        JanelaNativa* janela = app ? app->procurar(rotulo) : nullptr;
+        if (janela == nullptr) return;
+        auto it = janela->ligacoes.find(pagina);
+        if (it != janela->ligacoes.end() && it->second == ligacao->lock()) {
+          janela->ligacoes.erase(it);
+        }
+      });
+  *ligacao = nova;
+  janela.ligacoes[pagina] = std::move(nova);
+  GUnixFDList* descritores = g_unix_fd_list_new();
+  g_unix_fd_list_append(descritores, par[1], nullptr);
+  close(par[1]);
+  webkit_user_message_send_reply(
+      mensagem, webkit_user_message_new_with_fd_list(MENSAGEM_LIGACAO, nullptr, descritores));
+  g_object_unref(descritores);
+}
+
+// The web extension's messages: a block for a request that follows (when the page has no
+// connection of its own), or the ask for that connection.
+gboolean ao_receber_da_pagina(WebKitWebView*, WebKitUserMessage* mensagem, gpointer dados) {
+  const char* nome = webkit_user_message_get_name(mensagem);
+  const bool bloco = g_strcmp0(nome, MENSAGEM_BYTES) == 0;
+  if (!bloco && g_strcmp0(nome, MENSAGEM_LIGACAO) != 0) return FALSE;
+  auto encontrada = static_cast<ContextoJanela*>(dados)->encontrar();
+  if (!bloco) {
+    if (encontrada) ligar_pagina(*encontrada->app, *encontrada->janela, mensagem);
+    return TRUE;
+  }
+  auto recebido = ler_bloco(webkit_user_message_get_parameters(mensagem),
+                            webkit_user_message_get_fd_list(mensagem));
+  if (!recebido) return TRUE;
+  if (encontrada) {
+    guardar_bloco(*encontrada->janela, recebido->numero, recebido->descritor);
+  } else {
+    close(recebido->descritor);
+  }
   return TRUE;
 }
 
 }  // namespace
 
 void ligar_bytes_recebidos(EstadoAplicacao& app, JanelaNativa& janela) {
-  ligar_com_contexto(janela.vista, "user-message-received", G_CALLBACK(ao_receber_bytes), app,
+  ligar_com_contexto(janela.vista, "user-message-received", G_CALLBACK(ao_receber_da_pagina), app,
                      janela.rotulo);
 }
 

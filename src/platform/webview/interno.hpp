@@ -23,6 +23,7 @@
 namespace zavel::webview {
 
 struct SeletorAberto;
+class LigacaoDireta;
 
 struct JanelaNativa {
   std::string rotulo;
@@ -33,6 +34,9 @@ struct JanelaNativa {
   // Blocks of bytes the page's side sent for its next requests, by their number.
   std::map<std::uint64_t, BytesPartilhados> bytes_recebidos;
   std::uint64_t proximo_bloco = 1;  // the number of the next block sent to the page
+  // The connections of the page's processes, by their page's number (WebKit's page id: a new
+  // process for a new site has a page of its own, and one kept for going back keeps its own).
+  std::map<std::uint64_t, std::shared_ptr<LigacaoDireta>> ligacoes;
   // A load the program asked for whose start WebKit has not reported yet.
   bool carregamento_do_programa = false;
   // The last normal (not maximized) geometry seen, logical pixels, for the geometry file.

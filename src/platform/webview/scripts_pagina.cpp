@@ -59,4 +59,10 @@ std::string script_entregar_evento(std::string_view evento, std::string_view pay
          literal(evento) + ", " + literal(payload_json) + ");";
 }
 
+std::string detalhe_evento(std::string_view evento, std::string_view payload_json) {
+  return nlohmann::json(std::string(evento))
+             .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+         '\n' + std::string(payload_json);
+}
+
 }  // namespace zavel::webview

@@ -21,5 +21,8 @@ std::string script_facilidades();
 
 // The relay's call that hands one event to the page (evaluated in the relay's world).
 std::string script_entregar_evento(std::string_view evento, std::string_view payload_json);
+// The text the relay hands the page for an event: the event's name as JSON, a line break, the
+// payload.
+std::string detalhe_evento(std::string_view evento, std::string_view payload_json);
 
 }  // namespace zavel::webview

@@ -1,7 +1,10 @@
-// The window framework's web-process extension: file contents cross between the relay and the
-// program in memory files handed over by their descriptors, never as script strings inside a
-// message (WebKit copies and converts those character by character, on both main threads).
-// The relay (isolated world, top frame) finds `__zavel_bytes` on its global object:
+// The window framework's web-process extension. It gives the relay (isolated world, top frame)
+// `__zavel_bytes` on its global object, and with it two things WebKit's messages do slowly:
+// - a connection of the page's own to the program, asked for when the page is made: requests,
+//   their answers and events travel on it in order, two wake-ups a trip;
+// - file contents in memory files handed over by their descriptors, never as script strings
+//   (WebKit copies and converts those character by character, on both main threads).
+//   pedir(texto)                  -> the request's number, 0 when the page has no connection;
 //   criar(tamanho)                -> the number of a new block, 0 when none could be made;
 //   escrever(numero, bytes, pos)  -> true when the Uint8Array was written at `pos`;
 //   enviar(numero)                -> true when the block went to the program (size sealed);
@@ -9,7 +12,11 @@
 //   ler(numero, destino, pos)     -> true when the Uint8Array `destino` was filled from `pos`;
 //   largar(numero)                :  a block made here that will not be sent;
 //   libertar(numero)              :  a block the program sent that is read;
-//   aoChegar                      :  set by the relay, called with each block's number as it comes.
+// and calls what the relay sets there:
+//   aoChegar(numero)              :  a block the program sent came;
+//   aoResponder(numero, valor, erro): the answer to request `numero` (as WebKit's reply would
+//                                    give it: a text, [JSON], or [block, size]), or its refusal;
+//   aoEvento(detalhe)             :  an event for the page.
 // The page's own world and every iframe see none of it. The script engine keeps byte arrays in
 // memory of its own, so blocks are copied a slice at a time through a small array, never mapped
 // under a script's array nor copied whole.
@@ -19,16 +26,25 @@
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
+#include <charconv>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/memoria_partilhada.hpp"
+#include "platform/webview/ligacao_direta.hpp"
 #include "platform/webview/mensagens_bytes.hpp"
 #include "platform/webview/scripts_pagina.hpp"
 
 namespace {
+
+using zavel::webview::LigacaoDireta;
+using zavel::webview::TipoTrama;
+using zavel::webview::Trama;
 
 constexpr char kObjeto[] = "__zavel_bytes";
 
@@ -36,20 +52,33 @@ struct Descritor {
   explicit Descritor(int d) : valor(d) {}
   Descritor(const Descritor&) = delete;
   Descritor& operator=(const Descritor&) = delete;
-  ~Descritor() { close(valor); }
+  ~Descritor() {
+    if (valor >= 0) close(valor);
+  }
   int valor;
 };
 
-struct BlocosPagina {
+struct EstadoPagina {
   std::uint64_t proximo = 1;
   std::map<std::uint64_t, std::unique_ptr<Descritor>> feitos;
   std::map<std::uint64_t, std::unique_ptr<Descritor>> recebidos;
+  // The page's connection: asked for when the page is made; frames sent before it comes wait
+  // in order. Without one (refused, or closed by the program) requests go by WebKit's messages.
+  enum class Ligacao { a_pedir, ligada, sem } estado = Ligacao::a_pedir;
+  std::shared_ptr<LigacaoDireta> ligacao;
+  std::vector<Trama> em_espera;
+  std::uint64_t proximo_pedido = 1;
 };
 
 // By web page identifier; an entry goes with its page.
-std::map<guint64, BlocosPagina>& paginas() {
-  static auto* mapa = new std::map<guint64, BlocosPagina>();
+std::map<guint64, EstadoPagina>& paginas() {
+  static auto* mapa = new std::map<guint64, EstadoPagina>();
   return *mapa;
+}
+
+WebKitWebExtension*& extensao_web() {
+  static WebKitWebExtension* extensao = nullptr;
+  return extensao;
 }
 
 WebKitScriptWorld* mundo_rele() {
@@ -57,13 +86,45 @@ WebKitScriptWorld* mundo_rele() {
   return mundo;
 }
 
-struct Ligacao {
-  WebKitWebExtension* extensao;
+// What each of the relay's functions knows: its page.
+struct DadosFuncao {
   guint64 pagina;
 };
 
-BlocosPagina& blocos(gpointer dados) {
-  return paginas()[static_cast<Ligacao*>(dados)->pagina];
+EstadoPagina& blocos(gpointer dados) {
+  return paginas()[static_cast<DadosFuncao*>(dados)->pagina];
+}
+
+// False when the page has no connection (the frame's descriptor is closed then).
+bool enviar_trama(EstadoPagina& estado, Trama trama) {
+  switch (estado.estado) {
+    case EstadoPagina::Ligacao::ligada:
+      return estado.ligacao->enviar(std::move(trama));
+    case EstadoPagina::Ligacao::a_pedir:
+      estado.em_espera.push_back(std::move(trama));
+      return true;
+    case EstadoPagina::Ligacao::sem:
+      break;
+  }
+  zavel::webview::largar_trama(trama);
+  return false;
+}
+
+std::string texto_de(JSCValue* valor) {
+  GBytes* bytes = jsc_value_to_string_as_bytes(valor);
+  gsize tamanho = 0;
+  const auto* dados = static_cast<const char*>(g_bytes_get_data(bytes, &tamanho));
+  std::string texto(dados == nullptr ? "" : dados, tamanho);
+  g_bytes_unref(bytes);
+  return texto;
+}
+
+double pedir(JSCValue* texto, gpointer dados) {
+  auto& estado = blocos(dados);
+  if (estado.estado == EstadoPagina::Ligacao::sem || !jsc_value_is_string(texto)) return 0;
+  const std::uint64_t numero = estado.proximo_pedido++;
+  if (!enviar_trama(estado, Trama{TipoTrama::pedido, numero, texto_de(texto), -1})) return 0;
+  return static_cast<double>(numero);
 }
 
 int procurar(const std::map<std::uint64_t, std::unique_ptr<Descritor>>& mapa, double numero) {
@@ -105,14 +166,24 @@ gboolean escrever(double numero, JSCValue* vista, double posicao, gpointer dados
 }
 
 gboolean enviar(double numero, gpointer dados) {
-  auto* ligacao = static_cast<Ligacao*>(dados);
-  auto& feitos = blocos(dados).feitos;
+  auto& estado = blocos(dados);
+  auto& feitos = estado.feitos;
   auto it = feitos.find(static_cast<std::uint64_t>(numero));
   if (it == feitos.end()) return FALSE;
   const std::unique_ptr<Descritor> descritor = std::move(it->second);
   feitos.erase(it);
-  WebKitWebPage* pagina = webkit_web_extension_get_page(ligacao->extensao, ligacao->pagina);
-  if (pagina == nullptr || !zavel::platform::fixar_tamanho_memoria(descritor->valor)) return FALSE;
+  if (!zavel::platform::fixar_tamanho_memoria(descritor->valor)) return FALSE;
+  // Behind the requests already sent, on the page's connection when it has one.
+  if (estado.estado != EstadoPagina::Ligacao::sem) {
+    Trama trama{TipoTrama::bloco,
+                static_cast<std::uint64_t>(numero),
+                {},
+                std::exchange(descritor->valor, -1)};
+    return enviar_trama(estado, std::move(trama)) ? TRUE : FALSE;
+  }
+  WebKitWebPage* pagina =
+      webkit_web_extension_get_page(extensao_web(), static_cast<DadosFuncao*>(dados)->pagina);
+  if (pagina == nullptr) return FALSE;
   GUnixFDList* descritores = g_unix_fd_list_new();
   const bool juntou = g_unix_fd_list_append(descritores, descritor->valor, nullptr) >= 0;
   if (juntou) {
@@ -152,25 +223,26 @@ void libertar(double numero, gpointer dados) {
 
 template <class F, class... Tipos>
 void definir_funcao(JSCValue* objeto, JSCContext* contexto, const char* nome, F funcao,
-                    Ligacao ligacao, GType retorno, Tipos... parametros) {
+                    DadosFuncao ligacao, GType retorno, Tipos... parametros) {
   JSCValue* f = jsc_value_new_function(
-      contexto, nome, G_CALLBACK(funcao), new Ligacao(ligacao),
-      [](gpointer d) { delete static_cast<Ligacao*>(d); }, retorno,
+      contexto, nome, G_CALLBACK(funcao), new DadosFuncao(ligacao),
+      [](gpointer d) { delete static_cast<DadosFuncao*>(d); }, retorno,
       static_cast<guint>(sizeof...(parametros)), parametros...);
   jsc_value_object_set_property(objeto, nome, f);
   g_object_unref(f);
 }
 
 // The relay's world of the page's top frame, with the functions in place.
-void instalar(WebKitWebExtension* extensao, WebKitWebPage* pagina, WebKitFrame* quadro) {
+void instalar(WebKitWebPage* pagina, WebKitFrame* quadro) {
   if (!webkit_frame_is_main_frame(quadro)) return;
   JSCContext* contexto = webkit_frame_get_js_context_for_script_world(quadro, mundo_rele());
   JSCValue* global = jsc_context_get_global_object(contexto);
   if (!jsc_value_object_has_property(global, kObjeto)) {
-    const Ligacao ligacao{extensao, webkit_web_page_get_id(pagina)};
+    const DadosFuncao ligacao{webkit_web_page_get_id(pagina)};
     JSCValue* objeto = jsc_value_new_object(contexto, nullptr, nullptr);
     const GType n = G_TYPE_DOUBLE;
     const GType v = JSC_TYPE_VALUE;
+    definir_funcao(objeto, contexto, "pedir", pedir, ligacao, n, v);
     definir_funcao(objeto, contexto, "criar", criar, ligacao, n, n);
     definir_funcao(objeto, contexto, "escrever", escrever, ligacao, G_TYPE_BOOLEAN, n, v, n);
     definir_funcao(objeto, contexto, "enviar", enviar, ligacao, G_TYPE_BOOLEAN, n);
@@ -185,47 +257,185 @@ void instalar(WebKitWebExtension* extensao, WebKitWebPage* pagina, WebKitFrame* 
   g_object_unref(contexto);
 }
 
-void ao_limpar_janela(WebKitScriptWorld*, WebKitWebPage* pagina, WebKitFrame* quadro,
-                      gpointer extensao) {
-  instalar(static_cast<WebKitWebExtension*>(extensao), pagina, quadro);
+void ao_limpar_janela(WebKitScriptWorld*, WebKitWebPage* pagina, WebKitFrame* quadro, gpointer) {
+  instalar(pagina, quadro);
 }
 
-// A block the program sent: kept for the relay, which is told it came.
-gboolean ao_receber_mensagem(WebKitWebPage* pagina, WebKitUserMessage* mensagem, gpointer) {
-  if (g_strcmp0(webkit_user_message_get_name(mensagem), zavel::webview::MENSAGEM_BYTES) != 0) {
-    return FALSE;
-  }
-  auto bloco = zavel::webview::ler_bloco(webkit_user_message_get_parameters(mensagem),
-                                         webkit_user_message_get_fd_list(mensagem));
-  if (!bloco) return TRUE;
-  auto& recebidos = paginas()[webkit_web_page_get_id(pagina)].recebidos;
-  recebidos[bloco->numero] = std::make_unique<Descritor>(bloco->descritor);
-  while (recebidos.size() > zavel::webview::BLOCOS_POR_TOMAR) recebidos.erase(recebidos.begin());
-
+// Calls the relay's `funcao` on the page's top frame with `valores` (taken), when the relay set
+// it there.
+void chamar_rele(WebKitWebPage* pagina, const char* funcao, std::vector<JSCValue*> valores) {
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   WebKitFrame* quadro = webkit_web_page_get_main_frame(pagina);
   G_GNUC_END_IGNORE_DEPRECATIONS
   JSCContext* contexto = webkit_frame_get_js_context_for_script_world(quadro, mundo_rele());
   JSCValue* objeto = jsc_context_get_value(contexto, kObjeto);
   if (jsc_value_is_object(objeto)) {
-    JSCValue* aviso = jsc_value_object_get_property(objeto, "aoChegar");
-    if (jsc_value_is_function(aviso)) {
-      JSCValue* r = jsc_value_function_call(aviso, G_TYPE_DOUBLE,
-                                            static_cast<double>(bloco->numero), G_TYPE_NONE);
+    JSCValue* f = jsc_value_object_get_property(objeto, funcao);
+    if (jsc_value_is_function(f)) {
+      JSCValue* r = jsc_value_function_callv(f, static_cast<guint>(valores.size()), valores.data());
       g_clear_object(&r);
     }
-    g_object_unref(aviso);
+    g_object_unref(f);
   }
+  for (JSCValue* v : valores) g_object_unref(v);
   g_object_unref(objeto);
   g_object_unref(contexto);
+}
+
+JSCContext* contexto_rele(WebKitWebPage* pagina) {
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  WebKitFrame* quadro = webkit_web_page_get_main_frame(pagina);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  return webkit_frame_get_js_context_for_script_world(quadro, mundo_rele());
+}
+
+JSCValue* texto_js(JSCContext* contexto, const std::string& texto) {
+  GBytes* bytes = g_bytes_new_static(texto.data(), texto.size());
+  JSCValue* valor = jsc_value_new_string_from_bytes(contexto, bytes);
+  g_bytes_unref(bytes);
+  return valor;
+}
+
+// A block the program sent: kept for the relay, which is told it came.
+void guardar_bloco(WebKitWebPage* pagina, std::uint64_t numero, int descritor) {
+  auto& recebidos = paginas()[webkit_web_page_get_id(pagina)].recebidos;
+  recebidos[numero] = std::make_unique<Descritor>(descritor);
+  while (recebidos.size() > zavel::webview::BLOCOS_POR_TOMAR) recebidos.erase(recebidos.begin());
+  JSCContext* contexto = contexto_rele(pagina);
+  chamar_rele(pagina, "aoChegar", {jsc_value_new_number(contexto, static_cast<double>(numero))});
+  g_object_unref(contexto);
+}
+
+// "número tamanho" of a block answer, or nothing.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> bloco_da_resposta(std::string_view t) {
+  std::uint64_t numero = 0;
+  std::uint64_t tamanho = 0;
+  const char* fim = t.data() + t.size();
+  auto [p, e] = std::from_chars(t.data(), fim, numero);
+  if (e != std::errc() || p == fim || *p != ' ') return std::nullopt;
+  auto [q, f] = std::from_chars(p + 1, fim, tamanho);
+  if (f != std::errc() || q != fim) return std::nullopt;
+  return std::pair{numero, tamanho};
+}
+
+// A frame on the page's connection, handed to the relay in the form WebKit's reply would take.
+void ao_receber_trama(guint64 id, Trama trama) {
+  WebKitWebPage* pagina = webkit_web_extension_get_page(extensao_web(), id);
+  if (pagina == nullptr) {
+    zavel::webview::largar_trama(trama);
+    return;
+  }
+  if (trama.tipo == TipoTrama::bloco) {
+    guardar_bloco(pagina, trama.numero, std::exchange(trama.descritor, -1));
+    return;
+  }
+  JSCContext* contexto = contexto_rele(pagina);
+  JSCValue* numero = jsc_value_new_number(contexto, static_cast<double>(trama.numero));
+  switch (trama.tipo) {
+    case TipoTrama::texto:
+      chamar_rele(pagina, "aoResponder", {numero, texto_js(contexto, trama.conteudo)});
+      break;
+    case TipoTrama::json:
+      chamar_rele(pagina, "aoResponder",
+                  {numero, jsc_value_new_array(contexto, G_TYPE_STRING, trama.conteudo.c_str(),
+                                               G_TYPE_NONE)});
+      break;
+    case TipoTrama::bloco_resposta:
+      if (auto b = bloco_da_resposta(trama.conteudo)) {
+        chamar_rele(pagina, "aoResponder",
+                    {numero, jsc_value_new_array(contexto, G_TYPE_DOUBLE,
+                                                 static_cast<double>(b->first), G_TYPE_DOUBLE,
+                                                 static_cast<double>(b->second), G_TYPE_NONE)});
+      } else {
+        g_object_unref(numero);
+      }
+      break;
+    case TipoTrama::erro:
+      chamar_rele(pagina, "aoResponder",
+                  {numero, jsc_value_new_null(contexto), texto_js(contexto, trama.conteudo)});
+      break;
+    case TipoTrama::evento:
+      g_object_unref(numero);
+      chamar_rele(pagina, "aoEvento", {texto_js(contexto, trama.conteudo)});
+      break;
+    default:
+      g_object_unref(numero);
+      break;
+  }
+  g_object_unref(contexto);
+}
+
+// The program's reply to the ask: the connection's descriptor, or none. What waited goes on
+// it in order; without it, blocks go by WebKit's messages and requests are refused.
+void ao_ligar(GObject* fonte, GAsyncResult* resultado, gpointer dados) {
+  const guint64 id = GPOINTER_TO_SIZE(dados);
+  WebKitUserMessage* resposta =
+      webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(fonte), resultado, nullptr);
+  GUnixFDList* lista = resposta != nullptr ? webkit_user_message_get_fd_list(resposta) : nullptr;
+  const int descritor = lista != nullptr && g_unix_fd_list_get_length(lista) == 1
+                            ? g_unix_fd_list_get(lista, 0, nullptr)
+                            : -1;
+  g_clear_object(&resposta);
+  auto it = paginas().find(id);
+  if (it == paginas().end()) {
+    if (descritor >= 0) close(descritor);
+    return;
+  }
+  EstadoPagina& estado = it->second;
+  if (descritor >= 0) {
+    estado.ligacao = LigacaoDireta::abrir(
+        descritor, [id](Trama trama) { ao_receber_trama(id, std::move(trama)); },
+        [id] {
+          auto it = paginas().find(id);
+          if (it == paginas().end()) return;
+          it->second.estado = EstadoPagina::Ligacao::sem;
+          it->second.ligacao.reset();
+        });
+    estado.estado = EstadoPagina::Ligacao::ligada;
+  } else {
+    estado.estado = EstadoPagina::Ligacao::sem;
+  }
+  std::vector<Trama> em_espera = std::move(estado.em_espera);
+  WebKitWebPage* pagina = webkit_web_extension_get_page(extensao_web(), id);
+  for (Trama& trama : em_espera) {
+    if (estado.estado == EstadoPagina::Ligacao::ligada) {
+      estado.ligacao->enviar(std::move(trama));
+    } else if (trama.tipo == TipoTrama::pedido && pagina != nullptr) {
+      JSCContext* contexto = contexto_rele(pagina);
+      chamar_rele(
+          pagina, "aoResponder",
+          {jsc_value_new_number(contexto, static_cast<double>(trama.numero)),
+           jsc_value_new_null(contexto), jsc_value_new_string(contexto, "command channel closed")});
+      g_object_unref(contexto);
+    } else {
+      zavel::webview::largar_trama(trama);
+    }
+  }
+}
+
+// A block the program sent by WebKit's messages (the page had no connection yet).
+gboolean ao_receber_mensagem(WebKitWebPage* pagina, WebKitUserMessage* mensagem, gpointer) {
+  if (g_strcmp0(webkit_user_message_get_name(mensagem), zavel::webview::MENSAGEM_BYTES) != 0) {
+    return FALSE;
+  }
+  auto bloco = zavel::webview::ler_bloco(webkit_user_message_get_parameters(mensagem),
+                                         webkit_user_message_get_fd_list(mensagem));
+  if (bloco) guardar_bloco(pagina, bloco->numero, bloco->descritor);
   return TRUE;
 }
 
 void ao_criar_pagina(WebKitWebExtension*, WebKitWebPage* pagina, gpointer) {
+  const guint64 id = webkit_web_page_get_id(pagina);
+  paginas()[id];
   g_signal_connect(pagina, "user-message-received", G_CALLBACK(ao_receber_mensagem), nullptr);
   g_object_weak_ref(
       G_OBJECT(pagina), [](gpointer id, GObject*) { paginas().erase(GPOINTER_TO_SIZE(id)); },
-      GSIZE_TO_POINTER(webkit_web_page_get_id(pagina)));
+      GSIZE_TO_POINTER(id));
+  webkit_web_page_send_message_to_view(
+      pagina,
+      webkit_user_message_new(zavel::webview::MENSAGEM_LIGACAO,
+                              g_variant_new("(t)", static_cast<guint64>(id))),
+      nullptr, ao_ligar, GSIZE_TO_POINTER(id));
 }
 
 }  // namespace
@@ -233,8 +443,9 @@ void ao_criar_pagina(WebKitWebExtension*, WebKitWebPage* pagina, gpointer) {
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extensao) {
   // Made before any page exists: the relay's scripts and message handler, named after this
   // world, then run in it.
-  g_signal_connect(mundo_rele(), "window-object-cleared", G_CALLBACK(ao_limpar_janela), extensao);
+  extensao_web() = extensao;
+  g_signal_connect(mundo_rele(), "window-object-cleared", G_CALLBACK(ao_limpar_janela), nullptr);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
-                   G_CALLBACK(ao_limpar_janela), extensao);
+                   G_CALLBACK(ao_limpar_janela), nullptr);
   g_signal_connect(extensao, "page-created", G_CALLBACK(ao_criar_pagina), nullptr);
 }

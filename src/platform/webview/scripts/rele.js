@@ -15,16 +15,19 @@
     document.dispatchEvent(new CustomEvent('__zavel_texto', { detail: texto }));
   };
 
-  // Blocks of bytes: when the program's web extension put `__zavel_bytes` here, a long
-  // argument that is valid Base64 goes to the program decoded, in a block of memory, and a
-  // file's contents come back as a block that is turned into Base64 here. Without it, or
-  // without the engine's Base64 of byte arrays, every text crosses inside the message.
+  // The program's web extension puts `__zavel_bytes` here. With it, requests, answers and
+  // events travel on the page's own connection to the program, and a long argument that is
+  // valid Base64 goes decoded, in a block of memory, and a file's contents come back as a
+  // block that is turned into Base64 here. Without it, or without the engine's Base64 of byte
+  // arrays, every text crosses inside WebKit's message.
+  const extensao = () => globalThis.__zavel_bytes || null;
   const blocos = () => {
-    const b = globalThis.__zavel_bytes;
+    const b = extensao();
     return b && typeof Uint8Array.prototype.toBase64 === 'function' &&
         typeof Uint8Array.prototype.setFromBase64 === 'function' ? b : null;
   };
   const esperas = new Map();
+  const pedidosLigacao = new Map();
   const preparar = (b) => {
     if (b.aoChegar) return;
     b.aoChegar = (numero) => {
@@ -34,6 +37,22 @@
         chegou();
       }
     };
+    b.aoResponder = (numero, valor, erro) => {
+      const p = pedidosLigacao.get(numero);
+      if (!p) return;
+      pedidosLigacao.delete(numero);
+      if (typeof erro === 'string') p.reject(new Error(erro));
+      else p.resolve(valor);
+    };
+    b.aoEvento = (detalhe) => {
+      if (escutaPermitida) document.dispatchEvent(new CustomEvent('__zavel_evento', { detail: detalhe }));
+    };
+  };
+  // A request to the program, answered as WebKit's reply would be.
+  const enviarPedido = (b, texto) => {
+    const numero = b && typeof b.pedir === 'function' ? b.pedir(texto) : 0;
+    if (!numero) return canal.postMessage(texto);
+    return new Promise((resolve, reject) => pedidosLigacao.set(numero, { resolve, reject }));
   };
   // Blocks move a slice at a time through one small array: 3 MiB of bytes, 4 MiB of text.
   const BYTES = 3 * 1024 * 1024;
@@ -134,15 +153,16 @@
     // The native side reads "origem\n" and the page's request from its command on: the
     // arguments are handed on as the page wrote them, never parsed and written again here;
     // a long text goes decoded in a block when it can, after its key otherwise.
+    const ext = extensao();
+    if (ext) preparar(ext);
     const b = blocos();
-    if (b) preparar(b);
     const numero = b && fimChave >= 0 ? enviarBloco(b, texto) : 0;
     const pedido = numero
       ? d.slice(fimId + 1, fimArgumentos + 1) + '[' + d.slice(fimArgumentos + 1, fimChave) + ',' + numero + ']\n'
       : d.slice(fimId + 1) + texto;
     const recusar = (erro) => responder(id, 'e',
         erro && erro.message !== undefined ? String(erro.message) : String(erro));
-    canal.postMessage(origem + (b ? '\tb' : '') + '\n' + pedido).then((valor) => {
+    enviarPedido(ext, origem + (b ? '\tb' : '') + '\n' + pedido).then((valor) => {
       if (comando === '@COMANDO_ESCUTAR@') escutaPermitida = true;
       const pronta = Array.isArray(valor) && valor.length === 2
         ? textoDoBloco(b, valor[0], valor[1]) : Promise.resolve(valor);

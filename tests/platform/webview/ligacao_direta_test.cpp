@@ -1,0 +1,155 @@
+#include "platform/webview/ligacao_direta.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/memoria_partilhada.hpp"
+
+namespace zavel::webview {
+namespace {
+
+// Runs the default main context until `feito` holds.
+template <class F>
+void esperar_que(F feito) {
+  while (!feito()) g_main_context_iteration(nullptr, TRUE);
+}
+
+struct Extremo {
+  std::vector<Trama> recebidas;
+  int fechos = 0;
+  std::shared_ptr<LigacaoDireta> ligacao;
+
+  explicit Extremo(int socket) {
+    ligacao = LigacaoDireta::abrir(
+        socket, [this](Trama t) { recebidas.push_back(std::move(t)); }, [this] { ++fechos; });
+  }
+  ~Extremo() {
+    for (Trama& t : recebidas) largar_trama(t);
+  }
+};
+
+std::string conteudo_de(std::size_t tamanho, char semente) {
+  std::string texto(tamanho, '\0');
+  for (std::size_t i = 0; i < tamanho; ++i)
+    texto[i] = static_cast<char>(semente + i * 31 + i / 977);
+  return texto;
+}
+
+TEST(LigacaoDireta, TramasChegamPelaOrdemAtravesDeUmSocketCheioEDeConteudosLongos) {
+  int par[2];
+  ASSERT_TRUE(criar_par_ligacao(par));
+  Extremo programa(par[0]);
+  Extremo pagina(par[1]);
+
+  // Far more than the socket holds at once, so most wait in the sender's queue; a content
+  // too long for a packet; a block with its memory file.
+  constexpr int kTramas = 400;
+  for (int i = 0; i < kTramas; ++i) {
+    ASSERT_TRUE(pagina.ligacao->enviar(
+        Trama{TipoTrama::pedido, static_cast<std::uint64_t>(i), conteudo_de(40000, char(i)), -1}));
+  }
+  const std::string longo = conteudo_de(3 * 1024 * 1024 + 7, 'x');
+  ASSERT_TRUE(pagina.ligacao->enviar(Trama{TipoTrama::texto, 9999, longo, -1}));
+  auto bloco = platform::MemoriaPartilhada::criar(5000);
+  ASSERT_TRUE(bloco);
+  std::fill_n(bloco->dados(), 5000, 'b');
+  ASSERT_TRUE(bloco->selar());
+  ASSERT_TRUE(pagina.ligacao->enviar(Trama{TipoTrama::bloco, 7, {}, dup(bloco->descritor())}));
+  ASSERT_TRUE(pagina.ligacao->enviar(Trama{TipoTrama::evento, 0, "", -1}));
+
+  esperar_que([&] { return programa.recebidas.size() == kTramas + 3; });
+  for (int i = 0; i < kTramas; ++i) {
+    const Trama& t = programa.recebidas[static_cast<std::size_t>(i)];
+    ASSERT_EQ(t.tipo, TipoTrama::pedido);
+    ASSERT_EQ(t.numero, static_cast<std::uint64_t>(i));
+    ASSERT_EQ(t.conteudo, conteudo_de(40000, char(i)));
+    ASSERT_EQ(t.descritor, -1);
+  }
+  const Trama& texto = programa.recebidas[kTramas];
+  EXPECT_EQ(texto.numero, 9999u);
+  EXPECT_TRUE(texto.conteudo == longo);
+  EXPECT_EQ(texto.descritor, -1);
+  Trama& recebido = programa.recebidas[kTramas + 1];
+  ASSERT_EQ(recebido.tipo, TipoTrama::bloco);
+  auto aberto = platform::MemoriaPartilhada::abrir_recebida(std::exchange(recebido.descritor, -1));
+  ASSERT_TRUE(aberto);
+  EXPECT_EQ(aberto->vista(), std::string(5000, 'b'));
+  EXPECT_EQ(programa.recebidas[kTramas + 2].tipo, TipoTrama::evento);
+  EXPECT_EQ(programa.fechos + pagina.fechos, 0);
+}
+
+// Packets that no side sends: the receiver closes the connection once and takes nothing.
+TEST(LigacaoDireta, PacoteMalFormadoFechaALigacao) {
+  struct Caso {
+    const char* nome;
+    std::string pacote;
+    bool com_descritor;
+  };
+  auto cabecalho = [](char tipo, char em_memoria) {
+    std::string c(16, '\0');
+    c[0] = tipo;
+    c[1] = em_memoria;
+    return c;
+  };
+  const Caso casos[] = {
+      {"curto demais", "pb", false},
+      {"tipo desconhecido", cabecalho('z', 0) + "x", false},
+      {"bloco sem descritor", cabecalho('b', 0), false},
+      {"descritor num pedido", cabecalho('p', 0) + "texto", true},
+      {"conteudo em memoria sem descritor", cabecalho('t', 1), false},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    int par[2];
+    ASSERT_TRUE(criar_par_ligacao(par));
+    Extremo programa(par[0]);
+    const int extra = caso.com_descritor ? dup(0) : -1;
+    const std::string_view partes[1] = {caso.pacote};
+    ASSERT_GE(enviar_pacote(par[1], partes, extra), 0);
+    if (extra >= 0) close(extra);
+    esperar_que([&] { return programa.fechos > 0; });
+    EXPECT_EQ(programa.fechos, 1);
+    EXPECT_TRUE(programa.recebidas.empty());
+    EXPECT_FALSE(programa.ligacao->aberta());
+    EXPECT_FALSE(programa.ligacao->enviar(Trama{TipoTrama::texto, 1, "x", -1}));
+    close(par[1]);
+  }
+}
+
+// The other end gone: told once; a handler may drop the last reference while it runs.
+TEST(LigacaoDireta, FimDoOutroLadoAvisaUmaVezMesmoQuandoOAvisoLargaALigacao) {
+  int par[2];
+  ASSERT_TRUE(criar_par_ligacao(par));
+  int fechos = 0;
+  std::vector<std::uint64_t> numeros;
+  std::shared_ptr<LigacaoDireta> programa;
+  programa = LigacaoDireta::abrir(
+      par[0],
+      [&](Trama t) {
+        numeros.push_back(t.numero);
+        programa.reset();  // the last reference, while its frames are still being read
+      },
+      [&] { ++fechos; });
+  auto pagina = LigacaoDireta::abrir(
+      par[1], [](Trama) {}, [] {});
+  ASSERT_TRUE(pagina->enviar(Trama{TipoTrama::pedido, 1, "a", -1}));
+  ASSERT_TRUE(pagina->enviar(Trama{TipoTrama::pedido, 2, "b", -1}));
+  esperar_que([&] { return !programa; });
+  EXPECT_EQ(numeros, std::vector<std::uint64_t>{1});
+
+  int outro[2];
+  ASSERT_TRUE(criar_par_ligacao(outro));
+  auto restante = LigacaoDireta::abrir(
+      outro[0], [](Trama) {}, [&] { ++fechos; });
+  close(outro[1]);
+  esperar_que([&] { return fechos > 0; });
+  EXPECT_EQ(fechos, 1);
+  EXPECT_FALSE(restante->aberta());
+}
+
+}  // namespace
+}  // namespace zavel::webview
