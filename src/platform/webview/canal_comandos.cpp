@@ -387,7 +387,12 @@ gboolean ao_receber_da_pagina(WebKitWebView*, WebKitUserMessage* mensagem, gpoin
   if (!bloco && g_strcmp0(nome, MENSAGEM_LIGACAO) != 0) return FALSE;
   auto encontrada = static_cast<ContextoJanela*>(dados)->encontrar();
   if (!bloco) {
-    if (encontrada) ligar_pagina(*encontrada->app, *encontrada->janela, mensagem);
+    if (encontrada) {
+      ligar_pagina(*encontrada->app, *encontrada->janela, mensagem);
+    } else {
+      // No connection: the page's requests then go by WebKit's messages.
+      webkit_user_message_send_reply(mensagem, webkit_user_message_new(MENSAGEM_LIGACAO, nullptr));
+    }
     return TRUE;
   }
   auto recebido = ler_bloco(webkit_user_message_get_parameters(mensagem),
