@@ -5,6 +5,7 @@
 
 #include "comum/numeros.hpp"
 #include "comum/texto_unicode.hpp"
+#include "pdf/base/numero_pdf.hpp"
 #include "pdf_export/texto_carimbo.hpp"
 
 namespace zavel::pdf_export {
@@ -23,13 +24,15 @@ std::string decimal(double valor) {
 
 // The white box's edges to a tenth of a point, each moved outwards: the box keeps at least
 // its 2 mm around the text, in fewer digits.
+constexpr double DECIMOS_POR_PT = 10;
+
 std::string caixa_branca(double x, double y, double largura, double altura) {
-  const double x0 = std::floor(x * 10);
-  const double y0 = std::floor(y * 10);
-  const double x1 = std::ceil((x + largura) * 10);
-  const double y1 = std::ceil((y + altura) * 10);
-  return decimal(x0 / 10) + " " + decimal(y0 / 10) + " " + decimal((x1 - x0) / 10) + " " +
-         decimal((y1 - y0) / 10);
+  const double x0 = std::floor(x * DECIMOS_POR_PT);
+  const double y0 = std::floor(y * DECIMOS_POR_PT);
+  const double x1 = std::ceil((x + largura) * DECIMOS_POR_PT);
+  const double y1 = std::ceil((y + altura) * DECIMOS_POR_PT);
+  return decimal(x0 / DECIMOS_POR_PT) + " " + decimal(y0 / DECIMOS_POR_PT) + " " +
+         decimal((x1 - x0) / DECIMOS_POR_PT) + " " + decimal((y1 - y0) / DECIMOS_POR_PT);
 }
 
 }  // namespace
@@ -106,6 +109,12 @@ Resultado<ColocacaoCarimbo> colocar_carimbo(const CaixaVisivel& caixa, const Car
   const double abaixo_do_topo = altura_caixa - linha_base;
   return ColocacaoCarimbo{inicio * PT_POR_MM, (altura_caixa - abaixo_do_topo) * PT_POR_MM,
                           largura_pt};
+}
+
+bool tamanho_carimbo_cabe_num_pdf(double tamanho_pt) {
+  // Each edge of the white box moves outwards by less than a tenth.
+  const double altura_caixa_maxima = tamanho_pt + FOLGA_CARIMBO_DUPLA_PT + 2 / DECIMOS_POR_PT;
+  return pdf::cabe_em_numero_pdf(tamanho_pt) && pdf::cabe_em_numero_pdf(altura_caixa_maxima);
 }
 
 Matriz matriz_exibicao(const CaixaVisivel& c) {

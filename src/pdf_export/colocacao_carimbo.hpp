@@ -44,6 +44,12 @@ struct Matriz {
 };
 Matriz matriz_exibicao(const CaixaVisivel& caixa);
 
+// Whether the numbers that a stamp's size puts into its drawing are ones a PDF number holds:
+// the size itself and the white box's height (the size and 4 mm, its edges rounded outwards
+// to a tenth of a point). The fit test does not bound the size when the font has no height
+// above or below its baseline.
+bool tamanho_carimbo_cabe_num_pdf(double tamanho_pt);
+
 // The stamp font's name in the page's Font resources: short, since every stamped page's
 // content spells it, and the start of the names most pages give their own fonts (/F1, /F2),
 // which deflate then finds again; the longer one where the page's own fonts use the short.

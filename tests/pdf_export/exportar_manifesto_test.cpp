@@ -6,10 +6,12 @@
 #include <set>
 #include <sstream>
 
+#include "apoio/fontes_montadas.hpp"
 #include "apoio/pdf_fixtures.hpp"
 #include "apoio/verificador_pdfa.hpp"
 #include "pdf/analise_pdf.hpp"
 #include "pdf/base/documento_pdf.hpp"
+#include "pdf/base/ficheiro_fonte.hpp"
 #include "pdf_export/importacao_pdf.hpp"
 
 namespace zavel::pdf_export {
@@ -280,6 +282,62 @@ TEST_F(ExportarManifesto, PosicoesQueUmPdfNaoGuardaRecusadasSemEscrever) {
     EXPECT_EQ(r.erro(), c.erro);
     EXPECT_FALSE(fs::exists(m.saida)) << c.erro;
     EXPECT_EQ(teste::nomes_em(pasta_.caminho()), std::vector<std::string>{"base.pdf"});
+  }
+}
+
+// DejaVu Sans with no height above or below its baseline (hhea and OS/2 say 0): with an
+// empty text a stamp in it fits any page at any size, so the size alone bounds what the
+// drawing writes.
+std::string fonte_sem_altura() {
+  auto dejavu = pdf::FicheiroFonte::de_bytes(
+      teste::ler_ficheiro("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+  EXPECT_TRUE(dejavu.ok());
+  std::string hhea = dejavu->tabela("hhea");
+  std::string os2 = dejavu->tabela("OS/2");
+  hhea.replace(4, 4, 4, '\0');  // ascender, descender
+  os2.replace(68, 4, 4, '\0');  // typographic ascender, descender
+  os2.replace(74, 4, 4, '\0');  // Windows ascent, descent
+  return teste::fonte_com_tabelas(dejavu->bytes(), {{"hhea", hhea}, {"OS/2", os2}});
+}
+
+// A size just inside what a PDF number holds is drawn and read back clean; a larger one came
+// out as a 31-digit font size with success, and is now refused before anything is written.
+TEST_F(ExportarManifesto, TamanhoDeCarimboAteOLimiteDeUmNumeroPdf) {
+  const auto fonte = ficheiro("sem-altura.ttf", fonte_sem_altura());
+  const auto externo = ficheiro("externo.pdf", pdf_paginas({kA4}));
+  struct Caso {
+    double tamanho;
+    std::string erro;
+  };
+  for (const auto& c :
+       {Caso{2147483572.0, ""}, Caso{1e30, "Posição ou tamanho de carimbo inválido na página 2"}}) {
+    auto m = manifesto({base(0), externa(externo, 0,
+                                         Carimbo{"", 20, 20, c.tamanho, "Sem Altura", fonte, "",
+                                                 "esquerda", std::nullopt})});
+    fs::remove_all(fs::path(m.saida).parent_path());
+    auto r = exportar(m);
+    if (!c.erro.empty()) {
+      ASSERT_FALSE(r.ok()) << c.tamanho;
+      EXPECT_EQ(r.erro(), c.erro);
+      EXPECT_FALSE(fs::exists(m.saida));
+      continue;
+    }
+    ASSERT_TRUE(r.ok()) << r.erro();
+    EXPECT_EQ(teste::problemas_qpdf(m.saida), "");
+    auto saida = pdf::carregar_pdf_de_bytes(teste::ler_ficheiro(m.saida), "saida");
+    ASSERT_TRUE(saida.ok());
+    std::string desenho;
+    auto pagina = saida->qpdf->getAllPages()[1];
+    for (auto& stream : pagina.getPageContents()) {
+      auto dados = stream.getStreamData(qpdf_dl_all);
+      desenho.append(reinterpret_cast<const char*>(dados->getBuffer()), dados->getSize());
+    }
+    EXPECT_NE(desenho.find(" 2147483572 Tf "), std::string::npos) << desenho;
+    if (const auto v = teste::verificar_pdfa(m.saida)) {
+      for (const auto& regra : v->regras) {
+        EXPECT_EQ(regra.rfind("6.1.13", 0), std::string::npos) << v->razoes;
+      }
+    }
   }
 }
 

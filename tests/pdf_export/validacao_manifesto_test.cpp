@@ -110,6 +110,31 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"yMm infinito", [](Manifesto& m) { carimbo(m).yMm = -INFINITO; },
              "Posição ou tamanho de carimbo inválido na página 2"},
         Caso{"xMm negativo passa", [](Manifesto& m) { carimbo(m).xMm = -5; }, ""},
+        // Finite, but beyond what a PDF number holds once written: the size (the font size
+        // and the white box's height) and, as for bookmarks and links, the position in points.
+        Caso{"tamanho 1e30 pt", [](Manifesto& m) { carimbo(m).tamanhoPt = 1e30; },
+             "Posição ou tamanho de carimbo inválido na página 2"},
+        Caso{"tamanho 2^31 pt", [](Manifesto& m) { carimbo(m).tamanhoPt = 2147483648.0; },
+             "Posição ou tamanho de carimbo inválido na página 2"},
+        // The size fits; the white box, 4 mm and a little taller, rounds to 2^31 as a float.
+        Caso{"caixa branca de 2^31 pt",
+             [](Manifesto& m) { carimbo(m).tamanhoPt = 2147483573.0; },
+             "Posição ou tamanho de carimbo inválido na página 2"},
+        Caso{"tamanho no limite passa", [](Manifesto& m) { carimbo(m).tamanhoPt = 2147483572.0; },
+             ""},
+        Caso{"xMm 1e20", [](Manifesto& m) { carimbo(m).xMm = 1e20; },
+             "Posição ou tamanho de carimbo inválido na página 2"},
+        Caso{"yMm -8e8", [](Manifesto& m) { carimbo(m).yMm = -8e8; },
+             "Posição ou tamanho de carimbo inválido na página 2"},
+        Caso{"yMm 1e308", [](Manifesto& m) { carimbo(m).yMm = 1e308; },
+             "Posição ou tamanho de carimbo inválido na página 2"},
+        Caso{"xMm -7e8 passa", [](Manifesto& m) { carimbo(m).xMm = -7e8; }, ""},
+        Caso{"tamanho enorme antes da fonte",
+             [](Manifesto& m) {
+               carimbo(m).tamanhoPt = 1e30;
+               carimbo(m).fonte = "";
+             },
+             "Posição ou tamanho de carimbo inválido na página 2"},
         Caso{"posicao antes da fonte",
              [](Manifesto& m) {
                carimbo(m).tamanhoPt = -1;
