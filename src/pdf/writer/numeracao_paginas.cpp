@@ -6,6 +6,7 @@
 #include "comum/numeros.hpp"
 #include "pdf/base/arvore_paginas.hpp"
 #include "pdf/base/leitura_objetos.hpp"
+#include "pdf/base/numero_pdf.hpp"
 #include "pdf/writer/objetos_documento.hpp"
 
 namespace zavel::pdf {
@@ -34,10 +35,10 @@ Resultado<Caixa> ler_caixa(QPDFObjectHandle valor, std::uint32_t numero) {
       case DefeitoRetangulo::nao_e_lista:
         return falha(erro_tipo("array", falta->objeto));
       case DefeitoRetangulo::sem_quatro_itens:
-    return falha(texto_pagina("MediaBox inválida na página ", numero, ""));
+        return falha(texto_pagina("MediaBox inválida na página ", numero, ""));
       case DefeitoRetangulo::item_nao_numerico:
         return falha(erro_tipo("number", falta->objeto));
-  }
+    }
   }
   const auto& r = std::get<Retangulo>(lido);
   return Caixa{static_cast<float>(r.x1), static_cast<float>(r.y1), static_cast<float>(r.x2),
@@ -65,10 +66,10 @@ bool acrescentar_conteudo(QPDFObjectHandle pagina, QPDFObjectHandle stream) {
   return true;
 }
 
-}  // namespace
-
-std::string desenhar_numero_sete_segmentos(std::uint32_t numero, float x0, float y0, float escala) {
-  std::string saida = "q " + formatar_decimal(ESPESSURA_TRACO_CARIMBO) + " w 0 0 0 RG\n";
+// Each stroke of `numero` in drawing order, as tracar(xa, ya, xb, yb): the ends that the
+// drawing writes, computed once for it and for the check of what it may write.
+template <typename Tracar>
+void percorrer_tracos(std::uint32_t numero, float x0, float y0, float escala, Tracar&& tracar) {
   const std::string digitos = std::to_string(numero);
   for (std::size_t k = 0; k < digitos.size(); ++k) {
     const float avanco = static_cast<float>(k) * AVANCO_DIGITO_CARIMBO;
@@ -77,14 +78,20 @@ std::string desenhar_numero_sete_segmentos(std::uint32_t numero, float x0, float
     for (std::size_t i = 0; i < SEGMENTOS_SETE.size(); ++i) {
       if (!((lit >> i) & 1)) continue;
       const auto& seg = SEGMENTOS_SETE[i];
-      const float xa = seg.x1 * escala + xd;
-      const float ya = seg.y1 * escala + y0;
-      const float xb = seg.x2 * escala + xd;
-      const float yb = seg.y2 * escala + y0;
-      saida += formatar_decimal(xa) + ' ' + formatar_decimal(ya) + " m " + formatar_decimal(xb) +
-               ' ' + formatar_decimal(yb) + " l S\n";
+      tracar(seg.x1 * escala + xd, seg.y1 * escala + y0, seg.x2 * escala + xd,
+             seg.y2 * escala + y0);
     }
   }
+}
+
+}  // namespace
+
+std::string desenhar_numero_sete_segmentos(std::uint32_t numero, float x0, float y0, float escala) {
+  std::string saida = "q " + formatar_decimal(ESPESSURA_TRACO_CARIMBO) + " w 0 0 0 RG\n";
+  percorrer_tracos(numero, x0, y0, escala, [&saida](float xa, float ya, float xb, float yb) {
+    saida += formatar_decimal(xa) + ' ' + formatar_decimal(ya) + " m " + formatar_decimal(xb) +
+             ' ' + formatar_decimal(yb) + " l S\n";
+  });
   saida += "Q\n";
   return saida;
 }
@@ -112,11 +119,15 @@ Resultado<void> numerar_pagina(QPDF& documento, QPDFObjectHandle objeto, std::ui
   if (escala > ESCALA_CARIMBO_MAX) escala = ESCALA_CARIMBO_MAX;
   const float x0 = (-RECUO_DIREITO_CARIMBO * escala) + caixa->x2;
   const float y0 = (RECUO_INFERIOR_CARIMBO * escala) + caixa->y1;
-  // Numbers too large for a float make no drawable box: no "inf" or "nan" in a content stream.
-  // The ten digits of the largest number reach 77 cell units right of x0, 10 above y0.
-  if (!std::isfinite(x0 + 77 * escala) || !std::isfinite(y0 + 10 * escala)) {
-    return falha(texto_pagina("MediaBox inválida na página ", pagina, ""));
-  }
+  // A box whose strokes fall at or beyond 2^31 points (or out of a float's range) makes no
+  // drawable number: such a number comes out as an integer readers refuse, or "inf".
+  bool representavel = true;
+  percorrer_tracos(numero, x0, y0, escala,
+                   [&representavel](float xa, float ya, float xb, float yb) {
+                     for (const float v : {xa, ya, xb, yb})
+                       representavel = representavel && cabe_em_numero_pdf(v);
+                   });
+  if (!representavel) return falha(texto_pagina("MediaBox inválida na página ", pagina, ""));
 
   auto stream = documento.newStream(desenhar_numero_sete_segmentos(numero, x0, y0, escala));
   if (!acrescentar_conteudo(objeto, stream)) {

@@ -95,7 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasoEscala{"[0 0 2000 3000]", 7, "1915 75 m 1927.5 75 l S"},
         // Not at the origin: scale 1, origin (571, 40).
         CasoEscala{"[10 20 605 862]", 7, "571 50 m 576 50 l S"},
-        CasoEscala{"[0.0 0 595.0 842]", 7, "561 30 m 566 30 l S"}));
+        CasoEscala{"[0.0 0 595.0 842]", 7, "561 30 m 566 30 l S"},
+        // The right edge at the largest float below 2^31: every stroke still a PDF number.
+        CasoEscala{"[0 0 2147483520.0 842]", 7, "2147483520 42.45378 m 2147483520 42.45378 l S"}));
 
 TEST(NumeracaoPaginas, CincoAlgarismosPassamDaMargemDireita) {
   const auto texto = desenhar_numero_sete_segmentos(10000, 561, 20, 1);
@@ -183,6 +185,25 @@ INSTANTIATE_TEST_SUITE_P(
         CasoErro{{kCatalogo, kRaiz, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 (x) 842] >>"},
                  1,
                  "operation for number attempted on object of type string"},
+        // Strokes at or beyond 2^31 points: integers that readers refuse, in the stream.
+        CasoErro{{kCatalogo, kRaiz,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 2147483648.0 842] /Contents 4 0 R "
+                  ">>",
+                  kStream},
+                 1,
+                 "MediaBox inválida na página 1"},
+        CasoErro{{kCatalogo, kRaiz,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 -3000000000 595 842] /Contents 4 0 "
+                  "R >>",
+                  kStream},
+                 1,
+                 "MediaBox inválida na página 1"},
+        CasoErro{{kCatalogo, kRaiz,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 "
+                  "300000000000000000000000000000000000000.0 842] /Contents 4 0 R >>",
+                  kStream},
+                 1,
+                 "MediaBox inválida na página 1"},
         CasoErro{{kCatalogo, kRaiz, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"},
                  1,
                  "A página 1 não tem Contents válido"},
