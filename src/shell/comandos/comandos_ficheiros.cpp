@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
-#include <utility>
 
 #include "platform/ficheiros.hpp"
 #include "platform/gravacao_substituicao.hpp"
@@ -37,17 +36,6 @@ fs::path caminho_com_sufixo(const fs::path& caminho, std::string_view sufixo) {
   fs::path resultado = caminho;
   resultado += sufixo;
   return resultado;
-}
-
-Resultado<void> escrever_ficheiro(const fs::path& caminho, std::string_view bytes,
-                                  Durabilidade durabilidade) {
-  auto ficheiro = platform::abrir_ficheiro_para_escrita(caminho);
-  if (!ficheiro) return ficheiro.erro_como_valor();
-  if (auto r = platform::escrever_tudo(*ficheiro, bytes); !r) return r;
-  if (durabilidade == Durabilidade::no_disco) {
-    if (auto r = platform::sincronizar_ficheiro(*ficheiro); !r) return r;
-  }
-  return platform::fechar_ficheiro(std::move(*ficheiro));
 }
 
 Resultado<fs::path> caminho_da_pagina(const std::string& texto) {

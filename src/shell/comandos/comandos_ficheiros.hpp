@@ -22,13 +22,6 @@ std::filesystem::path caminho_com_sufixo(const std::filesystem::path& caminho,
 // system would read it only up to that byte and act on another file.
 Resultado<std::filesystem::path> caminho_da_pagina(const std::string& texto);
 
-enum class Durabilidade { em_memoria, no_disco };
-
-// Creates or truncates the file and writes every byte (then flushes them to disk when asked);
-// the first failure's text, leaving what was written.
-Resultado<void> escrever_ficheiro(const std::filesystem::path& caminho, std::string_view bytes,
-                                  Durabilidade durabilidade);
-
 // The bytes the page sent; "Base64 inválido: " and the decoder's text when its Base64 text
 // does not decode.
 Resultado<std::string_view> bytes_do_conteudo(ConteudoRecebido& conteudo);
