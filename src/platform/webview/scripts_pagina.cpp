@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <span>
 #include <string_view>
-#include <utility>
 
+#include "comum/substituir_marcas.hpp"
 #include "platform/webview/comandos.hpp"
 
 namespace zavel::webview {
@@ -24,20 +24,12 @@ std::string literal(std::string_view texto) {
 
 // The script with the framework's names put in place of their @NAME@ marks.
 std::string preencher(std::span<const std::uint8_t> script) {
-  std::string texto(reinterpret_cast<const char*>(script.data()), script.size());
-  const std::pair<std::string_view, std::string_view> nomes[] = {
-      {"@CANAL_NATIVO@", CANAL_NATIVO},
-      {"@COMANDO_ESCUTAR@", COMANDO_ESCUTAR},
-      {"@COMANDO_MENSAGEM@", COMANDO_MENSAGEM},
-      {"@COMANDO_CONFIRMAR@", COMANDO_CONFIRMAR},
-      {"@COMANDO_ABRIR_ENDERECO@", COMANDO_ABRIR_ENDERECO}};
-  for (const auto& [marca, nome] : nomes) {
-    for (auto p = texto.find(marca); p != std::string::npos;
-         p = texto.find(marca, p + nome.size())) {
-      texto.replace(p, marca.size(), nome);
-    }
-  }
-  return texto;
+  const Marca nomes[] = {{"@CANAL_NATIVO@", CANAL_NATIVO},
+                         {"@COMANDO_ESCUTAR@", COMANDO_ESCUTAR},
+                         {"@COMANDO_MENSAGEM@", COMANDO_MENSAGEM},
+                         {"@COMANDO_CONFIRMAR@", COMANDO_CONFIRMAR},
+                         {"@COMANDO_ABRIR_ENDERECO@", COMANDO_ABRIR_ENDERECO}};
+  return substituir_marcas({reinterpret_cast<const char*>(script.data()), script.size()}, nomes);
 }
 
 }  // namespace

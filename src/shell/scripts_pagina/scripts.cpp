@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "comum/substituir_marcas.hpp"
 #include "shell/scripts_pagina/script_wrapper.hpp"
 
 namespace zavel::shell {
@@ -12,12 +13,8 @@ std::string script_versao(std::string_view versao) {
 }
 
 std::string script_wrapper() {
-  std::string texto(SCRIPT_WRAPPER);
-  for (auto p = texto.find(MARCADOR_MENU_CONTEXTO); p != std::string::npos;
-       p = texto.find(MARCADOR_MENU_CONTEXTO)) {
-    texto.replace(p, MARCADOR_MENU_CONTEXTO.size(), "");
-  }
-  return texto;
+  const Marca sem_bloqueio[] = {{MARCADOR_MENU_CONTEXTO, ""}};
+  return substituir_marcas(SCRIPT_WRAPPER, sem_bloqueio);
 }
 
 }  // namespace zavel::shell

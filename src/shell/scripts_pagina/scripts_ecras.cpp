@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "comum/base64.hpp"
+#include "comum/substituir_marcas.hpp"
 
 namespace zavel::shell {
 
@@ -45,13 +46,9 @@ std::string funcao_mostrar_sem_ligacao(const std::string& texto_pagina) {
 }  // namespace
 
 std::string gerar_script_ecra_sem_ligacao() {
-  std::string texto(como_texto(PAGINA_SEM_LIGACAO));
   const std::string endereco = "data:image/png;base64," + codificar_base64(como_texto(LOGOTIPO));
-  for (auto posicao = texto.find(MARCA_LOGOTIPO); posicao != std::string::npos;
-       posicao = texto.find(MARCA_LOGOTIPO, posicao + endereco.size())) {
-    texto.replace(posicao, MARCA_LOGOTIPO.size(), endereco);
-  }
-  return texto;
+  const Marca logotipo[] = {{MARCA_LOGOTIPO, endereco}};
+  return substituir_marcas(como_texto(PAGINA_SEM_LIGACAO), logotipo);
 }
 
 std::string script_repetir_ligacao() {
