@@ -49,11 +49,6 @@ bool finito_positivo(double valor) {
   return std::isfinite(valor) && valor > 0;
 }
 
-// Millimetres whose value in points a PDF number can hold (the bound of the written pieces).
-bool em_pontos_cabe_num_pdf(double mm) {
-  return pdf::cabe_em_numero_pdf(mm * PT_POR_MM);
-}
-
 std::string com_numero(std::string texto, std::uint64_t numero) {
   return texto + std::to_string(numero);
 }
@@ -71,9 +66,9 @@ Resultado<void> validar_pagina(const Pagina& pagina, std::uint64_t esperado) {
   }
   if (!externo->carimbo) return {};
   const Carimbo& carimbo = *externo->carimbo;
-  // Positions are held to the bound of bookmarks and links, though the drawing keeps the
-  // stamp inside the page's box; the size is written as given.
-  if (!em_pontos_cabe_num_pdf(carimbo.xMm) || !em_pontos_cabe_num_pdf(carimbo.yMm) ||
+  // A finite position of any size is drawn inside the page's box; the size is written as
+  // given, so it must fit a PDF number.
+  if (!std::isfinite(carimbo.xMm) || !std::isfinite(carimbo.yMm) ||
       !finito_positivo(carimbo.tamanhoPt) || !tamanho_carimbo_cabe_num_pdf(carimbo.tamanhoPt)) {
     return falha(com_numero("Posição ou tamanho de carimbo inválido na página ", n));
   }
@@ -83,6 +78,11 @@ Resultado<void> validar_pagina(const Pagina& pagina, std::uint64_t esperado) {
     return falha(com_numero("Âncora inválida no carimbo da página ", n));
   }
   return {};
+}
+
+// Millimetres whose value in points a PDF number can hold (the bound of the written pieces).
+bool em_pontos_cabe_num_pdf(double mm) {
+  return pdf::cabe_em_numero_pdf(mm * PT_POR_MM);
 }
 
 bool pagina_existente(std::uint32_t pagina, std::size_t total) {

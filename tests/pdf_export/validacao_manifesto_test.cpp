@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
              "Posição ou tamanho de carimbo inválido na página 2"},
         Caso{"xMm negativo passa", [](Manifesto& m) { carimbo(m).xMm = -5; }, ""},
         // Finite, but beyond what a PDF number holds once written: the size (the font size
-        // and the white box's height) and, as for bookmarks and links, the position in points.
+        // and the white box's height). A finite position is drawn inside the page's box.
         Caso{"tamanho 1e30 pt", [](Manifesto& m) { carimbo(m).tamanhoPt = 1e30; },
              "Posição ou tamanho de carimbo inválido na página 2"},
         Caso{"tamanho 2^31 pt", [](Manifesto& m) { carimbo(m).tamanhoPt = 2147483648.0; },
@@ -122,13 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
              "Posição ou tamanho de carimbo inválido na página 2"},
         Caso{"tamanho no limite passa", [](Manifesto& m) { carimbo(m).tamanhoPt = 2147483572.0; },
              ""},
-        Caso{"xMm 1e20", [](Manifesto& m) { carimbo(m).xMm = 1e20; },
-             "Posição ou tamanho de carimbo inválido na página 2"},
-        Caso{"yMm -8e8", [](Manifesto& m) { carimbo(m).yMm = -8e8; },
-             "Posição ou tamanho de carimbo inválido na página 2"},
-        Caso{"yMm 1e308", [](Manifesto& m) { carimbo(m).yMm = 1e308; },
-             "Posição ou tamanho de carimbo inválido na página 2"},
-        Caso{"xMm -7e8 passa", [](Manifesto& m) { carimbo(m).xMm = -7e8; }, ""},
+        Caso{"xMm 1e20 passa", [](Manifesto& m) { carimbo(m).xMm = 1e20; }, ""},
+        Caso{"yMm -8e8 passa", [](Manifesto& m) { carimbo(m).yMm = -8e8; }, ""},
+        Caso{"yMm 1e308 passa", [](Manifesto& m) { carimbo(m).yMm = 1e308; }, ""},
         Caso{"tamanho enorme antes da fonte",
              [](Manifesto& m) {
                carimbo(m).tamanhoPt = 1e30;
