@@ -62,6 +62,7 @@ namespace {
 struct FicheiroRegular {
   FicheiroAberto ficheiro;
   std::size_t tamanho;  // when it was opened
+  mode_t permissoes;    // its permission bits
 };
 
 Resultado<FicheiroRegular> abrir_ficheiro_regular(const std::filesystem::path& caminho) {
@@ -73,7 +74,8 @@ Resultado<FicheiroRegular> abrir_ficheiro_regular(const std::filesystem::path& c
   if (::fstat(ficheiro.descritor(), &info) != 0) return erro_do_sistema(errno);
   if (S_ISDIR(info.st_mode)) return erro_do_sistema(EISDIR);
   if (!S_ISREG(info.st_mode)) return erro_do_sistema(EINVAL);
-  return FicheiroRegular{std::move(ficheiro), static_cast<std::size_t>(info.st_size)};
+  return FicheiroRegular{std::move(ficheiro), static_cast<std::size_t>(info.st_size),
+                         static_cast<mode_t>(info.st_mode & 07777)};
 }
 
 // Reads from the current position until `quantos` bytes are in `destino` or the file ends;
@@ -123,7 +125,8 @@ Resultado<std::string> ler_ficheiro_inteiro(const std::filesystem::path& caminho
 Resultado<MemoriaPartilhada> ler_ficheiro_para_memoria(const std::filesystem::path& caminho) {
   auto aberto = abrir_ficheiro_regular(caminho);
   if (!aberto) return aberto.erro_como_valor();
-  const auto& [ficheiro, tamanho] = *aberto;
+  const FicheiroAberto& ficheiro = aberto->ficheiro;
+  const std::size_t tamanho = aberto->tamanho;
   auto bloco = MemoriaPartilhada::criar(tamanho);
   if (!bloco) return bloco.erro_como_valor();
   auto lidos = ler_para(ficheiro, bloco->dados(), tamanho);
@@ -143,6 +146,41 @@ Resultado<MemoriaPartilhada> ler_ficheiro_para_memoria(const std::filesystem::pa
   if (!certo) return certo.erro_como_valor();
   if (!conteudo.empty()) std::memcpy(certo->dados(), conteudo.data(), conteudo.size());
   return certo;
+}
+
+Resultado<void> copiar_para_ficheiro_novo(const std::filesystem::path& origem,
+                                          const std::filesystem::path& destino) {
+  if (auto valido = caminho_utilizavel(destino); !valido) return valido;
+  auto aberto = abrir_ficheiro_regular(origem);
+  if (!aberto) return aberto.erro_como_valor();
+  // What has the name goes first (a link: the link itself), and the new file is created
+  // exclusively, so no write ever goes through a name to another file.
+  struct stat antigo {};
+  if (::lstat(destino.c_str(), &antigo) == 0) {
+    if (S_ISDIR(antigo.st_mode)) return erro_do_sistema(EISDIR);
+    if (auto r = remover_ficheiro(destino); !r) return r;
+  } else if (errno != ENOENT) {
+    return erro_do_sistema(errno);
+  }
+  auto criado = criar_ficheiro_exclusivo(destino);
+  if (!criado) return criado.erro_como_valor();
+  Resultado<void> copiado{};
+  for (;;) {
+    auto pedaco = ler_ate(aberto->ficheiro, std::size_t{1} << 20);
+    if (!pedaco) {
+      copiado = pedaco.erro_como_valor();
+      break;
+    }
+    if (pedaco->empty()) break;
+    copiado = escrever_tudo(*criado, *pedaco);
+    if (!copiado) break;
+  }
+  if (copiado && ::fchmod(criado->descritor(), aberto->permissoes) != 0) {
+    copiado = erro_do_sistema(errno);
+  }
+  if (copiado) copiado = fechar_ficheiro(std::move(*criado));
+  if (!copiado) (void)remover_ficheiro(destino);
+  return copiado;
 }
 
 Resultado<FicheiroAberto> abrir_ficheiro_existente(const std::filesystem::path& caminho) {

@@ -83,6 +83,12 @@ Resultado<std::string> ler_ficheiro_inteiro(const std::filesystem::path& caminho
 // The same in a memory block of the file's size, read into it directly (writable, not sealed).
 Resultado<MemoriaPartilhada> ler_ficheiro_para_memoria(const std::filesystem::path& caminho);
 
+// Copies the regular file `origem` to `destino` as a new file with `origem`'s permission bits.
+// Whatever had that name is removed first, never written through: a link goes and its target
+// is left as it was; a folder is refused (EISDIR's text). On failure `destino` is gone.
+Resultado<void> copiar_para_ficheiro_novo(const std::filesystem::path& origem,
+                                          const std::filesystem::path& destino);
+
 // Creates the folder and every missing parent (an existing folder is fine).
 Resultado<void> criar_pastas(const std::filesystem::path& pasta);
 

@@ -77,10 +77,7 @@ Resultado<void> gravar_ficheiro_binario(const std::string& texto, ConteudoRecebi
       // The copy of the file being replaced, once the new content is safely on disk.
       [&]() -> Resultado<void> {
         if (!metadados_legiveis(caminho)) return {};
-        std::error_code codigo;
-        fs::copy_file(caminho, copia, fs::copy_options::overwrite_existing, codigo);
-        if (codigo) return erro_do_sistema(codigo);
-        return {};
+        return platform::copiar_para_ficheiro_novo(caminho, copia);
       },
       {},
   });

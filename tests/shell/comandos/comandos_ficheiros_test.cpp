@@ -108,6 +108,52 @@ TEST(GravarFicheiroBinario, CopiaBakQueFalhaNaoDeixaOTmp) {
   EXPECT_EQ(teste::nomes_em(pasta.caminho()), (std::vector<std::string>{"doc.pdf", "doc.pdf.bak"}));
 }
 
+// The ".bak" is a new file each time: whatever had its name is replaced, never written
+// through, so a file elsewhere that a link or a second name reaches keeps its content.
+TEST(GravarFicheiroBinario, BakSubstituiOQueTinhaONomeSemEscreverNoutroFicheiro) {
+  struct Caso {
+    const char* nome;
+    void (*preparar)(const fs::path& bak, const fs::path& outro);
+  };
+  const Caso casos[] = {
+      {"ligação a outro ficheiro",
+       [](const fs::path& bak, const fs::path& outro) { fs::create_symlink(outro, bak); }},
+      {"ligação pendente",
+       [](const fs::path& bak, const fs::path& outro) {
+         fs::remove(outro);
+         fs::create_symlink(outro, bak);
+       }},
+      {"segundo nome de outro ficheiro",
+       [](const fs::path& bak, const fs::path& outro) { fs::create_hard_link(outro, bak); }},
+      {"fifo",
+       [](const fs::path& bak, const fs::path&) { ASSERT_EQ(::mkfifo(bak.c_str(), 0600), 0); }},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    PastaTemporaria pasta;
+    PastaTemporaria fora;
+    const auto destino = pasta / "doc.pdf";
+    const auto outro = fora / "importante.txt";
+    teste::escrever_ficheiro(outro, "não mexer");
+    teste::escrever_ficheiro(destino, "antigo");
+    ASSERT_EQ(::chmod(destino.c_str(), 0640), 0);
+    caso.preparar(pasta / "doc.pdf.bak", outro);
+
+    ASSERT_TRUE(gravar(destino, "novo").ok());
+    EXPECT_EQ(teste::ler_ficheiro(destino), "novo");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(pasta / "doc.pdf.bak")));
+    EXPECT_EQ(teste::ler_ficheiro(pasta / "doc.pdf.bak"), "antigo");
+    struct stat info {};
+    ASSERT_EQ(::stat((pasta / "doc.pdf.bak").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    if (fs::exists(outro)) {
+      EXPECT_EQ(teste::ler_ficheiro(outro), "não mexer");
+    } else {
+      EXPECT_TRUE(teste::nomes_em(fora.caminho()).empty());
+    }
+  }
+}
+
 // Who may read the file does not change with its content.
 TEST(GravarFicheiroBinario, OFicheiroGuardaAsPermissoes) {
   PastaTemporaria pasta;
