@@ -170,6 +170,14 @@ Resultado<void> iniciar_gtk() {
   return {};
 }
 
+void mostrar_erro_de_arranque(const std::string& titulo, const std::string& mensagem) {
+  GtkWidget* caixa = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                            GTK_BUTTONS_OK, "%s", mensagem.c_str());
+  gtk_window_set_title(GTK_WINDOW(caixa), titulo.c_str());
+  gtk_dialog_run(GTK_DIALOG(caixa));
+  gtk_widget_destroy(caixa);
+}
+
 int correr_aplicacao(ConfiguracaoAplicacao configuracao,
                      std::function<Resultado<void>(const Aplicacao&)> configurar) {
   auto estado = std::make_shared<EstadoAplicacao>();

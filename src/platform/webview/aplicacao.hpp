@@ -124,4 +124,8 @@ int correr_aplicacao(ConfiguracaoAplicacao configuracao,
 // GTK on this thread, which becomes the main thread; fails when no display can be opened.
 Resultado<void> iniciar_gtk();
 
+// An error box with `titulo` and `mensagem` and one OK button, shown and waited for before
+// the application runs (GTK initialised).
+void mostrar_erro_de_arranque(const std::string& titulo, const std::string& mensagem);
+
 }  // namespace zavel::webview

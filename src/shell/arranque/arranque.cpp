@@ -1,7 +1,6 @@
 #include "shell/arranque/arranque.hpp"
 
 #include <glib.h>
-#include <gtk/gtk.h>
 #include <pthread.h>
 #include <sys/stat.h>
 
@@ -91,11 +90,7 @@ Resultado<void> verificar_webkit() {
 }
 
 void mostrar_erro_webkit(const std::string& mensagem) {
-  GtkWidget* caixa = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
-                                            GTK_BUTTONS_OK, "%s", mensagem.c_str());
-  gtk_window_set_title(GTK_WINDOW(caixa), TITULO_ERRO_WEBKIT);
-  gtk_dialog_run(GTK_DIALOG(caixa));
-  gtk_widget_destroy(caixa);
+  webview::mostrar_erro_de_arranque(TITULO_ERRO_WEBKIT, mensagem);
 }
 
 Resultado<Endereco> resolver_endereco_inicial(const std::optional<std::string>& ambiente,
