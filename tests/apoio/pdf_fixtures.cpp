@@ -98,8 +98,12 @@ std::string pdf_metadados_pagina_com_extensao(const std::string& forma) {
       "/Root 1 0 R");
 }
 
+std::string perfil_cmyk_de_teste() {
+  return ler_ficheiro("/usr/share/color/icc/ghostscript/default_cmyk.icc");
+}
+
 std::string pdf_grupo_transparencia_cmyk() {
-  const std::string perfil = ler_ficheiro("/usr/share/color/icc/ghostscript/default_cmyk.icc");
+  const std::string perfil = perfil_cmyk_de_teste();
   return pdf_de_objetos(
       {"<< /Type /Catalog /Pages 2 0 R /OutputIntents [<< /Type /OutputIntent /S /GTS_PDFA1 "
        "/OutputConditionIdentifier (FOGRA39) /DestOutputProfile 5 0 R >>] >>",
@@ -107,6 +111,38 @@ std::string pdf_grupo_transparencia_cmyk() {
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595.28 841.89] /Resources << >> "
        "/Contents 4 0 R /Group << /Type /Group /S /Transparency /CS /DeviceCMYK >> >>",
        stream("", "1 0 0 rg 10 10 50 50 re f"), stream("/N 4", perfil)},
+      "/Root 1 0 R");
+}
+
+std::string pdf_cmyk_em_paginas_formas_e_anotacoes(bool intencao_cmyk) {
+  const std::string intencao =
+      intencao_cmyk ? " /OutputIntents [<< /Type /OutputIntent /S /GTS_PDFA1 "
+                      "/OutputConditionIdentifier (FOGRA39) /DestOutputProfile 11 0 R >>]"
+                    : "";
+  const std::string pagina = "/Type /Page /MediaBox [0 0 200 200] ";
+  auto anotacao = [](const std::string& retangulo, int aparencia) {
+    return "<< /Type /Annot /Subtype /Square /Rect " + retangulo +
+           " /F 4 /Contents (Nota) /AP << /N " + std::to_string(aparencia) + " 0 R >> >> ";
+  };
+  return pdf_de_objetos(
+      {"<< /Type /Catalog /Pages 2 0 R" + intencao + " >>",
+       "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 3 >>",
+       "<< " + pagina + "/Parent 2 0 R /Contents 6 0 R >>",
+       "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 7 0 R] /Count 2 "
+       "/Resources << /XObject << /Fm 8 0 R >> >> >>",
+       "<< " + pagina + "/Parent 4 0 R /Contents 9 0 R >>",
+       stream("", "0 0 0 1 k 0 0 100 100 re f 0.7 0 0.3 0 K 8 w 110 110 80 80 re S"),
+       "<< " + pagina + "/Parent 4 0 R /Resources << >> /Contents 10 0 R /Annots [" +
+           anotacao("[20 20 180 180]", 12) + anotacao("[60 60 140 140]", 13) + "] >>",
+       stream("/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources << >> "
+              "/Group << /Type /Group /S /Transparency /CS /DeviceCMYK >>",
+              "0 0 0 1 k 100 0 100 200 re f"),
+       stream("", "0.2 0.5 0 0 k 0 0 100 200 re f /Fm Do"),
+       stream("", "0.5 G 8 w 10 10 180 180 re S"), stream("/N 4", perfil_cmyk_de_teste()),
+       stream("/Type /XObject /Subtype /Form /BBox [20 20 180 180] /Resources << >>",
+              "0 1 0 0 k 40 40 120 120 re f"),
+       stream("/Type /XObject /Subtype /Form /BBox [60 60 140 140]",
+              "0.3 0.6 0.9 0.1 k 70 70 60 60 re f")},
       "/Root 1 0 R");
 }
 

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <filesystem>
 #include <iterator>
-#include <map>
 #include <set>
 
 #include "apoio/ficheiros_teste.hpp"
@@ -61,6 +60,7 @@ class RegrasEntradaSaida : public testing::Test {
         {"extensao_parse_type.pdf", teste::pdf_metadados_pagina_com_extensao("parseType")},
         {"extensao_descricao.pdf", teste::pdf_metadados_pagina_com_extensao("descricao")},
         {"grupo_cmyk.pdf", teste::pdf_grupo_transparencia_cmyk()},
+        {"cmyk_por_toda_a_parte.pdf", teste::pdf_cmyk_em_paginas_formas_e_anotacoes(true)},
     };
     for (const auto& [nome, bytes] : feitas) {
       caminhos.push_back(pasta_ / nome);
@@ -146,16 +146,8 @@ TEST_F(RegrasEntradaSaida, NenhumaSaidaFalhaUmaRegraQueAEntradaPassava) {
     const auto& regras = (*verificacoes)[static_cast<std::size_t>(i)].regras;
     return std::set<std::string>(regras.begin(), regras.end());
   };
-  // A written piece's output intent is the RGB profile its payload names, never one of its
-  // external files: a page that blends in DeviceCMYK under its file's CMYK intent loses it.
-  const std::map<std::pair<std::string, std::string>, std::string> conhecidas{
-      {{"peça escrita", "grupo_cmyk.pdf"}, "6.2.4.3-t03"}};
   for (const auto& s : saidas_) {
-    auto da_entrada = regras_de(s.entrada);
-    if (auto it = conhecidas.find({s.descricao, s.entrada.filename().string()});
-        it != conhecidas.end()) {
-      da_entrada.insert(it->second);
-    }
+    const auto da_entrada = regras_de(s.entrada);
     const auto da_saida = regras_de(s.caminho);
     std::vector<std::string> novas;
     std::set_difference(da_saida.begin(), da_saida.end(), da_entrada.begin(), da_entrada.end(),

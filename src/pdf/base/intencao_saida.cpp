@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "comum/leitura_bytes.hpp"
+#include "pdf/base/arvore_paginas.hpp"
 #include "pdf/base/leitura_objetos.hpp"
 #include "pdf/base/objetos_novos.hpp"
 #include "pdf/base/percorrer_conteudos.hpp"
@@ -36,6 +39,9 @@ QPDFObjectHandle recurso(QPDFObjectHandle recursos, const std::string& categoria
 class CoresDispositivo : public VisitanteConteudo {
  public:
   std::set<int> componentes;
+  // The resource dictionaries in force where DeviceCMYK was used, each once in a row: the
+  // walk reads one content stream at a time, all of it with the same resources.
+  std::vector<QPDFObjectHandle> recursos_cmyk;
 
   void operador(const std::string& op, std::vector<QPDFObjectHandle>& operandos,
                 QPDFObjectHandle recursos) override {
@@ -82,6 +88,9 @@ class CoresDispositivo : public VisitanteConteudo {
     const char* padrao = n == 3 ? "/DefaultRGB" : "/DefaultCMYK";
     if (!recurso(recursos, "/ColorSpace", padrao).isNull()) return;
     componentes.insert(n);
+    if (n == 4 && (recursos_cmyk.empty() || !recursos_cmyk.back().isSameObjectAs(recursos))) {
+      recursos_cmyk.push_back(recursos);
+    }
   }
 
   void anotar(QPDFObjectHandle espaco, QPDFObjectHandle recursos, int profundidade = 0) {
@@ -122,6 +131,46 @@ int componentes_perfil(QPDFObjectHandle perfil) {
   auto declarado = perfil.getDict().getKey("/N");
   if (n == 0 || !declarado.isInteger() || declarado.getIntValue() != n) return 0;
   return n;
+}
+
+// The catalog's first PDF/A output intent with a valid output profile, and the profile's
+// number of components.
+struct IntencaoPdfa {
+  QPDFObjectHandle intencao;
+  int componentes = 0;
+};
+
+std::optional<IntencaoPdfa> primeira_intencao_pdfa(QPDF& documento) {
+  auto intencoes = documento.getRoot().getKey("/OutputIntents");
+  if (!intencoes.isArray()) return std::nullopt;
+  for (auto& intencao : intencoes.aitems()) {
+    if (!intencao.isDictionary() || !intencao.getKey("/S").isNameAndEquals("/GTS_PDFA1")) {
+      continue;
+    }
+    const int n = componentes_perfil(intencao.getKey("/DestOutputProfile"));
+    if (n != 0) return IntencaoPdfa{intencao, n};
+  }
+  return std::nullopt;
+}
+
+// The resource dictionaries in force where the pages use DeviceCMYK.
+std::vector<QPDFObjectHandle> recursos_com_cmyk(QPDF& documento) {
+  CoresDispositivo cores;
+  percorrer_conteudos(documento, cores);
+  return std::move(cores.recursos_cmyk);
+}
+
+// A page with no resources at all is walked with a dictionary of the walk's own that nothing
+// keeps: each such page receives an empty one, where a default space can go. Whether any did.
+bool dar_recursos_as_paginas(QPDF& documento) {
+  if (excesso_arvore_paginas(documento)) return false;  // the walk reads no page either
+  bool dados = false;
+  for (auto& pagina : QPDFPageDocumentHelper(documento).getAllPages()) {
+    if (pagina.getAttribute("/Resources", false).isDictionary()) continue;
+    pagina.getObjectHandle().replaceKey("/Resources", QPDFObjectHandle::newDictionary());
+    dados = true;
+  }
+  return dados;
 }
 
 }  // namespace
@@ -187,28 +236,46 @@ Resultado<void> definir_intencao_unica(QPDF& documento, QPDFObjectHandle intenca
 
 std::optional<QPDFObjectHandle> intencao_pdfa_a_manter(QPDF& documento) {
   try {
-    auto intencoes = documento.getRoot().getKey("/OutputIntents");
-    if (!intencoes.isArray()) return std::nullopt;
-    for (auto& intencao : intencoes.aitems()) {
-      if (!intencao.isDictionary() || !intencao.getKey("/S").isNameAndEquals("/GTS_PDFA1")) {
-        continue;
-      }
-      const int n = componentes_perfil(intencao.getKey("/DestOutputProfile"));
-      if (n == 0) continue;
-      CoresDispositivo cores;
-      percorrer_conteudos(documento, cores);
-      // The intent stays when it serves the device colours the pages use, or some of them:
-      // sRGB in its place would mend the others only by breaking those.
-      const bool serve = cores.componentes.count(n) > 0;
-      const bool outras = std::any_of(cores.componentes.begin(), cores.componentes.end(),
-                                      [n](int usado) { return usado != n; });
-      if (outras && !serve) return std::nullopt;
-      return intencao;
-    }
+    const auto pdfa = primeira_intencao_pdfa(documento);
+    if (!pdfa) return std::nullopt;
+    const int n = pdfa->componentes;
+    CoresDispositivo cores;
+    percorrer_conteudos(documento, cores);
+    // The intent stays when it serves the device colours the pages use, or some of them:
+    // sRGB in its place would mend the others only by breaking those.
+    const bool serve = cores.componentes.count(n) > 0;
+    const bool outras = std::any_of(cores.componentes.begin(), cores.componentes.end(),
+                                    [n](int usado) { return usado != n; });
+    if (outras && !serve) return std::nullopt;
+    return pdfa->intencao;
   } catch (const std::exception&) {
     // A damaged catalog or profile: the finishing step adds its own intent.
   }
   return std::nullopt;
+}
+
+void tornar_cmyk_independente(QPDF& documento) {
+  try {
+    auto pdfa = primeira_intencao_pdfa(documento);
+    if (!pdfa || pdfa->componentes != 4) return;
+    auto recursos = recursos_com_cmyk(documento);
+    if (recursos.empty()) return;
+    if (dar_recursos_as_paginas(documento)) recursos = recursos_com_cmyk(documento);
+    // One space for the whole document, over the intent's own profile stream.
+    auto espaco = adicionar_objeto(
+        documento, QPDFObjectHandle::newArray({QPDFObjectHandle::newName("/ICCBased"),
+                                               pdfa->intencao.getKey("/DestOutputProfile")}));
+    for (auto& dicionario : recursos) {
+      auto espacos = dicionario.getKey("/ColorSpace");
+      if (!espacos.isDictionary()) {
+        espacos = QPDFObjectHandle::newDictionary();
+        dicionario.replaceKey("/ColorSpace", espacos);
+      }
+      espacos.replaceKey("/DefaultCMYK", espaco);
+    }
+  } catch (const std::exception&) {
+    // A damaged catalog or profile: the pages stay as they are.
+  }
 }
 
 }  // namespace zavel::pdf

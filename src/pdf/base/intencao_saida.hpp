@@ -3,7 +3,9 @@
 // The PDF/A output intent: the sRGB intent a document receives around an ICC profile, the
 // header check every profile goes through, and the rule that a document which already
 // declares a PDF/A output intent for the colours it uses (a CMYK file for print, say) keeps
-// it: replacing it by sRGB would leave its DeviceCMYK content without a matching intent.
+// it: replacing it by sRGB would leave its DeviceCMYK content without a matching intent. Where
+// it cannot stay (a file appended to a written piece), the pages name its CMYK profile
+// themselves.
 
 #include <cstdint>
 #include <optional>
@@ -59,5 +61,13 @@ Resultado<void> definir_intencao_unica(QPDF& documento, QPDFObjectHandle intenca
 // `N` as many components), and no device colour on the pages with another number of
 // components (grey goes with any). Nothing otherwise.
 std::optional<QPDFObjectHandle> intencao_pdfa_a_manter(QPDF& documento);
+
+// For a document whose first PDF/A output intent has a valid CMYK profile: every resource
+// dictionary in force where the pages use DeviceCMYK (and that maps it to no Default space)
+// receives `DefaultCMYK`, an ICCBased space over that intent's own profile stream, one space
+// for the whole document. Its pages then keep what their CMYK means once another document's
+// intent is the only one (a file appended to a written piece). Any other document, and one
+// whose catalog or profile cannot be read, is left as it is.
+void tornar_cmyk_independente(QPDF& documento);
 
 }  // namespace zavel::pdf

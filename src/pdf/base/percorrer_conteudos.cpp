@@ -100,9 +100,11 @@ class Analisador : public QPDFObjectHandle::ParserCallbacks {
 };
 
 // The appearances of the page's annotations (normal, rollover and down, each a form or a
-// dictionary of forms by state), as forms with their own resources.
-void aparencias(QPDFObjectHandle pagina, VisitanteConteudo& visitante,
-                std::deque<Conteudo>& pendentes, std::set<QPDFObjGen>& vistos) {
+// dictionary of forms by state), as forms with their own resources; one without draws with
+// the page's, as a form without resources does (and as viewers and PDF/A checkers read it).
+void aparencias(QPDFObjectHandle pagina, QPDFObjectHandle recursos_pagina,
+                VisitanteConteudo& visitante, std::deque<Conteudo>& pendentes,
+                std::set<QPDFObjGen>& vistos) {
   auto anotacoes = pagina.getKey("/Annots");
   if (!anotacoes.isArray()) return;
   for (auto& anotacao : anotacoes.aitems()) {
@@ -120,7 +122,8 @@ void aparencias(QPDFObjectHandle pagina, VisitanteConteudo& visitante,
     for (auto& forma : formas) {
       if (!forma.isStream()) continue;
       if (forma.isIndirect() && !vistos.insert(forma.getObjGen()).second) continue;
-      auto recursos = forma.getDict().getKey("/Resources");
+      auto proprios = forma.getDict().getKey("/Resources");
+      auto recursos = proprios.isDictionary() ? proprios : recursos_pagina;
       anunciar_grupo(visitante, forma, recursos);
       pendentes.push_back({forma, recursos});
     }
@@ -136,11 +139,11 @@ bool percorrer_conteudos(QPDF& documento, VisitanteConteudo& visitante) {
     // qpdf lists pages recursively: a hostile tree would overflow the stack.
     if (excesso_arvore_paginas(documento)) return false;
     for (auto& pagina : QPDFPageDocumentHelper(documento).getAllPages()) {
-      auto recursos = pagina.getAttribute("/Resources", false);
+      auto recursos = dicionario_ou_vazio(pagina.getAttribute("/Resources", false));
       auto grupo = pagina.getObjectHandle().getKey("/Group");
-      if (grupo.isDictionary()) visitante.grupo(grupo, dicionario_ou_vazio(recursos));
+      if (grupo.isDictionary()) visitante.grupo(grupo, recursos);
       pendentes.push_back({pagina.getObjectHandle().getKey("/Contents"), recursos});
-      aparencias(pagina.getObjectHandle(), visitante, pendentes, vistos);
+      aparencias(pagina.getObjectHandle(), recursos, visitante, pendentes, vistos);
     }
   } catch (const std::exception&) {
     // A damaged page tree: the walk answers that it saw nothing whole, it does not fail.

@@ -20,9 +20,14 @@ Resultado<DocumentoPdf> documento_da_folha(const ExportarPecaPayload& peca,
                                            const FolhaPayload& folha) {
   if (!folha.pdfExterno) return gerar_documento_folha_texto(folha, peca.titulo, peca.fonteTtf);
   auto doc = abrir_pdf_externo(*folha.pdfExterno);
-  if (!doc || !folha.paginaPdf) return doc;
-  auto reduzido = reduzir_a_pagina_externa(*doc->qpdf, *folha.paginaPdf, *folha.pdfExterno);
-  if (!reduzido) return reduzido.erro_como_valor();
+  if (!doc) return doc;
+  if (folha.paginaPdf) {
+    auto reduzido = reduzir_a_pagina_externa(*doc->qpdf, *folha.paginaPdf, *folha.pdfExterno);
+    if (!reduzido) return reduzido.erro_como_valor();
+  }
+  // The piece's only output intent is sRGB: the file's CMYK intent no longer speaks for its
+  // pages' DeviceCMYK, so they name its profile themselves.
+  tornar_cmyk_independente(*doc->qpdf);
   return doc;
 }
 

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "apoio/pdf_fixtures.hpp"
 #include "apoio/verificador_pdfa.hpp"
+#include "pdf/base/documento_pdf.hpp"
 #include "pdf/writer/gerar_pdf_peca.hpp"
 #include "pdf/writer/gravar_peca.hpp"
 #include "pdf/writer/xmp_peca.hpp"
@@ -222,6 +227,104 @@ TEST(PecaEscritaPdfa, EsquemasDeExtensaoDosExternosDeclaradosDeNovo) {
       auto peca = primeiro ? peca_com({folha_externa(externo), folha_texto({})})
                            : peca_com({folha_texto({}), folha_externa(externo)});
       EXPECT_EQ(erro_ou_regras(peca, "extensao.pdf"), "");
+    }
+  }
+}
+
+// The profile streams that the DefaultCMYK spaces of the file's resource dictionaries (of
+// pages, page-tree nodes, forms and appearances) stand on.
+std::set<QPDFObjGen> perfis_default_cmyk(const std::string& pdf) {
+  auto doc = carregar_pdf_de_bytes(pdf, "peca.pdf");
+  EXPECT_TRUE(doc.ok());
+  if (!doc) return {};
+  std::set<QPDFObjGen> perfis;
+  for (auto& objeto : doc->qpdf->getAllObjects()) {
+    auto dicionario = objeto.isStream() ? objeto.getDict() : objeto;
+    if (!dicionario.isDictionary()) continue;
+    auto recursos = dicionario.getKey("/Resources");
+    if (!recursos.isDictionary()) continue;
+    auto espacos = recursos.getKey("/ColorSpace");
+    if (!espacos.isDictionary() || !espacos.hasKey("/DefaultCMYK")) continue;
+    auto espaco = espacos.getKey("/DefaultCMYK");
+    EXPECT_TRUE(espaco.isArray() && espaco.getArrayNItems() == 2 &&
+                espaco.getArrayItem(0).isNameAndEquals("/ICCBased"));
+    auto perfil = espaco.getArrayItem(1);
+    EXPECT_EQ(dados_stream(perfil), perfil_cmyk_de_teste());
+    perfis.insert(perfil.getObjGen());
+  }
+  return perfis;
+}
+
+// A page drawn by poppler, as the bytes of a PPM image.
+std::string desenho(const std::string& pdf, std::size_t pagina, const std::string& nome,
+                    const std::string& opcoes = "") {
+  const auto caminho = gravar_temporario(pdf, nome + ".pdf");
+  const auto n = std::to_string(pagina);
+  const auto r = executar("pdftoppm -r 36 -singlefile " + opcoes + " -f " + n + " -l " + n + " '" +
+                          caminho + "' '" + caminho + "'");
+  EXPECT_EQ(r.codigo, 0) << r.texto;
+  return ler_ficheiro(caminho + ".ppm");
+}
+
+// The largest difference of one colour channel between two images of the same size.
+int maior_diferenca(const std::string& a, const std::string& b) {
+  if (a.size() != b.size() || a.empty()) return 256;
+  int maior = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    maior = std::max(maior,
+                     std::abs(static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i])));
+  }
+  return maior;
+}
+
+// An external file made for print (a CMYK PDF/A output intent) loses that intent in the piece,
+// whose only intent is sRGB: wherever its pages use DeviceCMYK they name the file's own
+// profile instead, one space for the file, and look as they did. A file without that intent
+// is left as it came.
+TEST(PecaEscritaPdfa, CmykDeUmFicheiroParaImpressaoNomeiaOSeuPerfil) {
+  auto grupo_cinzento = pdf_grupo_transparencia_cmyk();
+  grupo_cinzento.replace(grupo_cinzento.find("/CS /DeviceCMYK"), 15, "/CS /DeviceGray");
+  struct CasoCmyk {
+    const char* nome;
+    std::string pdf;
+    std::optional<std::uint32_t> pagina;
+    std::size_t paginas;  // the file's pages in the piece
+    bool nomeia_perfil;
+  };
+  const CasoCmyk casos[] = {
+      {"grupo da página", pdf_grupo_transparencia_cmyk(), {}, 1, true},
+      {"páginas, formas e anotações", pdf_cmyk_em_paginas_formas_e_anotacoes(true), {}, 3, true},
+      {"página escolhida que herda os recursos", pdf_cmyk_em_paginas_formas_e_anotacoes(true), 2, 1,
+       true},
+      {"sem intenção de saída", pdf_cmyk_em_paginas_formas_e_anotacoes(false), {}, 3, false},
+      {"intenção CMYK sem cores CMYK", grupo_cinzento, {}, 1, false},
+  };
+  const auto perfil = gravar_temporario(perfil_cmyk_de_teste(), "cmyk.icc");
+  for (const auto& caso : casos) {
+    const auto externo = gravar_temporario(caso.pdf, "cmyk.pdf");
+    for (bool primeiro : {true, false}) {
+      SCOPED_TRACE(std::string(caso.nome) + (primeiro ? ", primeiro" : ", anexado"));
+      auto folha = folha_externa(externo);
+      folha.paginaPdf = caso.pagina;
+      auto peca =
+          primeiro ? peca_com({folha, folha_texto({})}) : peca_com({folha_texto({}), folha});
+      auto r = gerar_pdf_peca(peca);
+      ASSERT_TRUE(r.ok()) << r.erro();
+      const auto caminho = gravar_temporario(*r, "peca-cmyk.pdf");
+      EXPECT_EQ(problemas_qpdf(caminho), "");
+      const auto perfis = perfis_default_cmyk(*r);
+      EXPECT_EQ(perfis.size(), caso.nomeia_perfil ? 1u : 0u);
+      if (!caso.nomeia_perfil) continue;
+      EXPECT_EQ(regras_falhadas(caminho), "");
+      // Poppler knows no output intent: the file's is given to it as the meaning of its
+      // DeviceCMYK.
+      for (std::size_t i = 1; i <= caso.paginas; ++i) {
+        SCOPED_TRACE("página " + std::to_string(i));
+        const auto na_peca = desenho(*r, primeiro ? i : i + 1, "na-peca");
+        const auto no_ficheiro = desenho(caso.pdf, caso.pagina.value_or(i), "no-ficheiro",
+                                         "-defaultcmykprofile '" + perfil + "'");
+        EXPECT_EQ(maior_diferenca(na_peca, no_ficheiro), 0);
+      }
     }
   }
 }
