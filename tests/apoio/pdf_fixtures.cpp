@@ -132,17 +132,22 @@ std::string pdf_cmyk_em_paginas_formas_e_anotacoes(bool intencao_cmyk) {
        "/Resources << /XObject << /Fm 8 0 R >> >> >>",
        "<< " + pagina + "/Parent 4 0 R /Contents 9 0 R >>",
        stream("", "0 0 0 1 k 0 0 100 100 re f 0.7 0 0.3 0 K 8 w 110 110 80 80 re S"),
-       "<< " + pagina + "/Parent 4 0 R /Resources << >> /Contents 10 0 R /Annots [" +
+       "<< " + pagina +
+           "/Parent 4 0 R /Resources << /ExtGState << /G0 << /Type /ExtGState /SMask << "
+           "/Type /Mask /S /Luminosity /G 14 0 R >> >> >> >> /Contents 10 0 R /Annots [" +
            anotacao("[20 20 180 180]", 12) + anotacao("[60 60 140 140]", 13) + "] >>",
        stream("/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources << >> "
               "/Group << /Type /Group /S /Transparency /CS /DeviceCMYK >>",
               "0 0 0 1 k 100 0 100 200 re f"),
        stream("", "0.2 0.5 0 0 k 0 0 100 200 re f /Fm Do"),
-       stream("", "0.5 G 8 w 10 10 180 180 re S"), stream("/N 4", perfil_cmyk_de_teste()),
+       stream("", "/G0 gs 0.5 G 8 w 10 10 180 180 re S"), stream("/N 4", perfil_cmyk_de_teste()),
        stream("/Type /XObject /Subtype /Form /BBox [20 20 180 180] /Resources << >>",
               "0 1 0 0 k 40 40 120 120 re f"),
        stream("/Type /XObject /Subtype /Form /BBox [60 60 140 140]",
-              "0.3 0.6 0.9 0.1 k 70 70 60 60 re f")},
+              "0.3 0.6 0.9 0.1 k 70 70 60 60 re f"),
+       stream("/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources << >> "
+              "/Group << /Type /Group /S /Transparency /CS /DeviceCMYK >>",
+              "0 0 0 0.4 k 0 0 200 100 re f")},
       "/Root 1 0 R");
 }
 

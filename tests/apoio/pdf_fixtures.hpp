@@ -31,8 +31,9 @@ std::string pdf_grupo_transparencia_cmyk();
 // A three-page document that draws in DeviceCMYK wherever a page can: page 1, which fills and
 // strokes in it, has no resources at all; page 2 inherits its resources from an inner
 // page-tree node and draws a form that has resources of its own and blends in DeviceCMYK;
-// page 3 draws in grey, and has two annotations whose appearances fill in DeviceCMYK, one
-// with resources of its own and one without. With `intencao_cmyk`, a CMYK PDF/A output intent
+// page 3 draws in grey through a soft mask whose group is drawn in DeviceCMYK, and has two
+// annotations whose appearances fill in DeviceCMYK, one with resources of its own and one
+// without. With `intencao_cmyk`, a CMYK PDF/A output intent
 // (the same profile as pdf_grupo_transparencia_cmyk); without, no output intent at all.
 std::string pdf_cmyk_em_paginas_formas_e_anotacoes(bool intencao_cmyk);
 

@@ -74,6 +74,8 @@ class Analisador : public QPDFObjectHandle::ParserCallbacks {
     const std::string op = objeto.getOperatorValue();
     if (op == "Do" && !operandos_.empty() && operandos_[0].isName()) {
       desenhar(recursos_.getKey("/XObject").getKey(operandos_[0].getName()));
+    } else if (op == "gs" && !operandos_.empty() && operandos_[0].isName()) {
+      mascara(recursos_.getKey("/ExtGState").getKey(operandos_[0].getName()));
     }
     visitante_.operador(op, operandos_, recursos_);
     operandos_.clear();
@@ -85,11 +87,26 @@ class Analisador : public QPDFObjectHandle::ParserCallbacks {
     if (!xobjeto.isStream()) return;
     if (xobjeto.isIndirect() && !vistos_.insert(xobjeto.getObjGen()).second) return;
     visitante_.xobjeto(xobjeto);
-    if (!xobjeto.getDict().getKey("/Subtype").isNameAndEquals("/Form")) return;
-    auto proprios = xobjeto.getDict().getKey("/Resources");
+    if (xobjeto.getDict().getKey("/Subtype").isNameAndEquals("/Form")) percorrer_forma(xobjeto);
+  }
+
+  // The group of a soft mask that a graphics state sets: a form the mask is drawn from.
+  void mascara(QPDFObjectHandle estado) {
+    if (!estado.isDictionary()) return;
+    auto suave = estado.getKey("/SMask");
+    if (!suave.isDictionary()) return;
+    auto forma = suave.getKey("/G");
+    if (!forma.isStream()) return;
+    if (forma.isIndirect() && !vistos_.insert(forma.getObjGen()).second) return;
+    percorrer_forma(forma);
+  }
+
+  // A form is walked with its own resources, or those in force where it is used.
+  void percorrer_forma(QPDFObjectHandle forma) {
+    auto proprios = forma.getDict().getKey("/Resources");
     auto recursos = proprios.isDictionary() ? proprios : recursos_;
-    anunciar_grupo(visitante_, xobjeto, recursos);
-    pendentes_.push_back({xobjeto, recursos});
+    anunciar_grupo(visitante_, forma, recursos);
+    pendentes_.push_back({forma, recursos});
   }
 
   VisitanteConteudo& visitante_;

@@ -1,10 +1,11 @@
 #pragma once
 
-// Walks every content stream the pages draw: the pages' own, the forms they draw (each once)
-// and the appearances of their annotations (every state), handing each operator with its
-// operands and the resources in force to a visitor, and each transparency group the pages
-// and forms declare. A form or an appearance without resources of its own draws with those
-// of what draws it (the page, for an appearance).
+// Walks every content stream the pages draw: the pages' own, the forms they draw (each once),
+// the groups of the soft masks their graphics states set and the appearances of their
+// annotations (every state), handing each operator with its operands and the resources in
+// force to a visitor, and each transparency group the pages and forms declare. A form or an
+// appearance without resources of its own draws with those of what draws it (the page, for
+// an appearance).
 
 #include <string>
 #include <vector>
@@ -22,8 +23,8 @@ class VisitanteConteudo {
                         QPDFObjectHandle recursos) = 0;
   // An image XObject or form the content draws with Do (forms are also walked).
   virtual void xobjeto(QPDFObjectHandle) {}
-  // The `Group` of a page, of a form drawn or of an appearance, with the resources in force
-  // where it is declared.
+  // The `Group` of a page, of a form drawn, of a soft mask or of an appearance, with the
+  // resources in force where it is declared.
   virtual void grupo(QPDFObjectHandle /*grupo*/, QPDFObjectHandle /*recursos*/) {}
 };
 
