@@ -151,6 +151,21 @@ std::string pdf_cmyk_em_paginas_formas_e_anotacoes(bool intencao_cmyk) {
       "/Root 1 0 R");
 }
 
+std::string pdf_padrao_ladrilho_cmyk() {
+  return pdf_de_objetos(
+      {"<< /Type /Catalog /Pages 2 0 R /OutputIntents [<< /Type /OutputIntent /S /GTS_PDFA1 "
+       "/OutputConditionIdentifier (FOGRA39) /DestOutputProfile 5 0 R >>] >>",
+       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] "
+       "/Resources << /Pattern << /P0 4 0 R >> >> /Contents 6 0 R >>",
+       stream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 "
+              "/Resources << >>",
+              "0.9 0.2 0 0 k 0 0 5 5 re f"),
+       stream("/N 4", perfil_cmyk_de_teste()),
+       stream("", "/Pattern cs /P0 scn 20 20 160 160 re f")},
+      "/Root 1 0 R");
+}
+
 namespace {
 
 // One folder per test process, removed when the process ends.

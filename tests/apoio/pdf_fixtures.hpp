@@ -33,11 +33,15 @@ std::string pdf_grupo_transparencia_cmyk();
 // page-tree node and draws a form that has resources of its own and blends in DeviceCMYK;
 // page 3 draws in grey through a soft mask whose group is drawn in DeviceCMYK, and has two
 // annotations whose appearances fill in DeviceCMYK, one with resources of its own and one
-// without. With `intencao_cmyk`, a CMYK PDF/A output intent
-// (the same profile as pdf_grupo_transparencia_cmyk); without, no output intent at all.
+// without. With `intencao_cmyk`, a CMYK PDF/A output intent (the same profile as
+// pdf_grupo_transparencia_cmyk); without, no output intent at all.
 std::string pdf_cmyk_em_paginas_formas_e_anotacoes(bool intencao_cmyk);
 
-// The CMYK profile of those two documents' output intent.
+// A one-page document with the same CMYK PDF/A output intent whose page draws in DeviceCMYK
+// only through a tiling pattern.
+std::string pdf_padrao_ladrilho_cmyk();
+
+// The CMYK profile of those documents' output intent.
 std::string perfil_cmyk_de_teste();
 
 // Writes bytes to a new file under the test's temporary folder and returns its path.

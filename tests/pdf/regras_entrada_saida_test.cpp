@@ -61,6 +61,7 @@ class RegrasEntradaSaida : public testing::Test {
         {"extensao_descricao.pdf", teste::pdf_metadados_pagina_com_extensao("descricao")},
         {"grupo_cmyk.pdf", teste::pdf_grupo_transparencia_cmyk()},
         {"cmyk_por_toda_a_parte.pdf", teste::pdf_cmyk_em_paginas_formas_e_anotacoes(true)},
+        {"padrao_cmyk.pdf", teste::pdf_padrao_ladrilho_cmyk()},
     };
     for (const auto& [nome, bytes] : feitas) {
       caminhos.push_back(pasta_ / nome);

@@ -76,6 +76,8 @@ class Analisador : public QPDFObjectHandle::ParserCallbacks {
       desenhar(recursos_.getKey("/XObject").getKey(operandos_[0].getName()));
     } else if (op == "gs" && !operandos_.empty() && operandos_[0].isName()) {
       mascara(recursos_.getKey("/ExtGState").getKey(operandos_[0].getName()));
+    } else if ((op == "scn" || op == "SCN") && !operandos_.empty() && operandos_.back().isName()) {
+      ladrilho(recursos_.getKey("/Pattern").getKey(operandos_.back().getName()));
     }
     visitante_.operador(op, operandos_, recursos_);
     operandos_.clear();
@@ -101,7 +103,17 @@ class Analisador : public QPDFObjectHandle::ParserCallbacks {
     percorrer_forma(forma);
   }
 
-  // A form is walked with its own resources, or those in force where it is used.
+  // A tiling pattern: a content stream of its own, painted wherever the pattern fills.
+  void ladrilho(QPDFObjectHandle padrao) {
+    if (!padrao.isStream()) return;
+    auto tipo = padrao.getDict().getKey("/PatternType");
+    if (!tipo.isInteger() || tipo.getIntValue() != 1) return;
+    if (padrao.isIndirect() && !vistos_.insert(padrao.getObjGen()).second) return;
+    percorrer_forma(padrao);
+  }
+
+  // A form (or a tiling pattern) is walked with its own resources, or those in force where
+  // it is used.
   void percorrer_forma(QPDFObjectHandle forma) {
     auto proprios = forma.getDict().getKey("/Resources");
     auto recursos = proprios.isDictionary() ? proprios : recursos_;

@@ -1,11 +1,11 @@
 #pragma once
 
-// Walks every content stream the pages draw: the pages' own, the forms they draw (each once),
-// the groups of the soft masks their graphics states set and the appearances of their
-// annotations (every state), handing each operator with its operands and the resources in
-// force to a visitor, and each transparency group the pages and forms declare. A form or an
-// appearance without resources of its own draws with those of what draws it (the page, for
-// an appearance).
+// Walks every content stream the pages draw: the pages' own, the forms they draw, the groups
+// of the soft masks their graphics states set, the tiling patterns they fill with (each of
+// these once) and the appearances of their annotations (every state), handing each operator
+// with its operands and the resources in force to a visitor, and each transparency group the
+// pages and forms declare. A form or an appearance without resources of its own draws with
+// those of what draws it (the page, for an appearance).
 
 #include <string>
 #include <vector>

@@ -288,14 +288,16 @@ TEST(PecaEscritaPdfa, CmykDeUmFicheiroParaImpressaoNomeiaOSeuPerfil) {
     const char* nome;
     std::string pdf;
     std::optional<std::uint32_t> pagina;
-    std::size_t paginas;  // the file's pages in the piece
+    std::size_t paginas;  // the file's pages in the piece whose drawing poppler can compare
     bool nomeia_perfil;
   };
+  const auto todo_o_lado = pdf_cmyk_em_paginas_formas_e_anotacoes(true);
   const CasoCmyk casos[] = {
       {"grupo da página", pdf_grupo_transparencia_cmyk(), {}, 1, true},
-      {"páginas, formas e anotações", pdf_cmyk_em_paginas_formas_e_anotacoes(true), {}, 3, true},
-      {"página escolhida que herda os recursos", pdf_cmyk_em_paginas_formas_e_anotacoes(true), 2, 1,
-       true},
+      {"páginas, formas, máscaras e anotações", todo_o_lado, {}, 3, true},
+      {"página escolhida que herda os recursos", todo_o_lado, 2, 1, true},
+      // Poppler leaves its default CMYK profile out of a tiling pattern's drawing.
+      {"padrão em ladrilho", pdf_padrao_ladrilho_cmyk(), {}, 0, true},
       {"sem intenção de saída", pdf_cmyk_em_paginas_formas_e_anotacoes(false), {}, 3, false},
       {"intenção CMYK sem cores CMYK", grupo_cinzento, {}, 1, false},
   };
