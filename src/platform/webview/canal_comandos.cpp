@@ -7,7 +7,9 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -121,11 +123,15 @@ void devolver_pela_ligacao(EstadoAplicacao& app, const std::string& rotulo, cons
     trama.conteudo = resultado.erro();
   } else if (auto* bytes = std::get_if<RespostaBytes>(&resultado.valor())) {
     JanelaNativa* janela = app.procurar(rotulo);
-    const int copia = janela == nullptr || !bytes->bytes->fixar_tamanho()
-                          ? -1
-                          : fcntl(bytes->bytes->descritor(), F_DUPFD_CLOEXEC, 0);
-    if (copia < 0) {
+    auto fixado = janela != nullptr ? bytes->bytes->fixar_tamanho() : Resultado<void>{};
+    const int copia =
+        janela != nullptr && fixado ? fcntl(bytes->bytes->descritor(), F_DUPFD_CLOEXEC, 0) : -1;
+    if (janela == nullptr) {
       trama.conteudo = janela_inexistente(rotulo).mensagem;
+    } else if (!fixado) {
+      trama.conteudo = fixado.erro();
+    } else if (copia < 0) {
+      trama.conteudo = std::strerror(errno);
     } else {
       const std::uint64_t numero = janela->proximo_bloco++;
       ligacao->enviar(Trama{TipoTrama::bloco, numero, {}, copia});
@@ -343,7 +349,8 @@ void ao_receber_trama(const std::weak_ptr<EstadoAplicacao>& peso, const std::str
 }
 
 // The page's process asks for its connection ("(t)": its page's number) and gets the other
-// end in the reply. A page's new connection replaces its old one.
+// end in the reply; a page whose connection is open gets none (its requests then go by
+// WebKit's messages). A connection that closed is replaced.
 void ligar_pagina(EstadoAplicacao& app, JanelaNativa& janela, WebKitUserMessage* mensagem) {
   GVariant* parametros = webkit_user_message_get_parameters(mensagem);
   int par[2] = {-1, -1};
@@ -354,6 +361,13 @@ void ligar_pagina(EstadoAplicacao& app, JanelaNativa& janela, WebKitUserMessage*
   }
   guint64 pagina = 0;
   g_variant_get(parametros, "(t)", &pagina);
+  // One connection per page: a process cannot take the one another page of the window holds.
+  if (auto it = janela.ligacoes.find(pagina); it != janela.ligacoes.end() && it->second->aberta()) {
+    close(par[0]);
+    close(par[1]);
+    webkit_user_message_send_reply(mensagem, webkit_user_message_new(MENSAGEM_LIGACAO, nullptr));
+    return;
+  }
   auto ligacao = std::make_shared<std::weak_ptr<LigacaoDireta>>();
   auto nova = LigacaoDireta::abrir(
       par[0],

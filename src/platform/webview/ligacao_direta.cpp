@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,15 @@ static_assert(sizeof(Cabecalho) == 16);
 
 // A longer content goes in a memory file: a packet must fit the socket's buffer whole.
 constexpr std::size_t kEmLinha = 48 * 1024;
+// What the other side may make this side hold: a content in a memory file, and frames or
+// descriptors waiting to be sent to a side that does not read (past them the connection is
+// closed, and that side's requests are refused there).
+constexpr std::size_t kConteudoMaximo = std::size_t{2} << 30;
+constexpr std::size_t kTramasEmFila = 4096;
+constexpr std::size_t kDescritoresEmFila = 256;
+// Frames handed on per turn of the main loop: a side that sends without pause must not hold
+// the loop (the socket's watch fires again on the next turn).
+constexpr int kTramasPorVez = 64;
 
 bool tipo_conhecido(char tipo) {
   switch (static_cast<TipoTrama>(tipo)) {
@@ -55,11 +65,17 @@ bool conteudo_para_memoria(Trama& trama) {
   return true;
 }
 
+// Only a memory file whose size is sealed (read through a read-only mapping), up to the bound;
+// takes the descriptor.
 bool conteudo_da_memoria(int descritor, std::string& conteudo) {
-  auto tamanho = platform::tamanho_memoria(descritor);
-  if (!tamanho) return false;
-  conteudo.resize(*tamanho);
-  return *tamanho == 0 || platform::ler_memoria(descritor, conteudo.data(), *tamanho, 0);
+  auto memoria = platform::MemoriaPartilhada::abrir_recebida(descritor);
+  if (!memoria || memoria->tamanho() > kConteudoMaximo) return false;
+  try {
+    conteudo.assign(memoria->vista());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
 }
 
 // Every descriptor a received packet carried, or none when its control data was cut.
@@ -144,15 +160,29 @@ void LigacaoDireta::fechar() {
   close(std::exchange(socket_, -1));
   for (Trama& t : por_enviar_) largar_trama(t);
   por_enviar_.clear();
+  descritores_em_fila_ = 0;
   // Last: the handler may drop the last reference to this connection.
   if (auto aviso = std::exchange(ao_fechar_, nullptr)) aviso();
 }
 
 bool LigacaoDireta::enviar(Trama trama) {
-  if (socket_ < 0 || (trama.conteudo.size() > kEmLinha && !conteudo_para_memoria(trama))) {
+  // Held to the end: a failed send closes the connection, whose handler may drop the last
+  // outside reference.
+  auto eu = shared_from_this();
+  if (socket_ < 0) {
     largar_trama(trama);
     return false;
   }
+  // A frame that cannot be sent whole, or one too many for a side that does not read: the
+  // connection closes rather than lose one answer and go on.
+  const bool em_memoria = trama.conteudo.size() > kEmLinha;
+  if ((em_memoria && !conteudo_para_memoria(trama)) || por_enviar_.size() >= kTramasEmFila ||
+      (trama.descritor >= 0 && descritores_em_fila_ >= kDescritoresEmFila)) {
+    largar_trama(trama);
+    fechar();
+    return false;
+  }
+  if (trama.descritor >= 0) ++descritores_em_fila_;
   por_enviar_.push_back(std::move(trama));
   if (escrita_ == nullptr) escrever();
   return socket_ >= 0;
@@ -169,6 +199,7 @@ void LigacaoDireta::escrever() {
     const std::string_view partes[2] = {
         {reinterpret_cast<const char*>(&cabecalho), sizeof(cabecalho)}, t.conteudo};
     if (enviar_pacote(socket_, partes, t.descritor) >= 0) {
+      if (t.descritor >= 0) --descritores_em_fila_;
       largar_trama(t);
       por_enviar_.pop_front();
       continue;
@@ -191,7 +222,9 @@ void LigacaoDireta::vigiar_escrita() {
   if (escrita_ != nullptr) return;
   escrita_ = g_unix_fd_source_new(socket_, G_IO_OUT);
   g_source_set_callback(escrita_, G_SOURCE_FUNC(+[](int, GIOCondition, gpointer dados) -> gboolean {
-                          static_cast<LigacaoDireta*>(dados)->escrever();
+                          // Held: a failed send closes, and the handler may drop it.
+                          auto eu = static_cast<LigacaoDireta*>(dados)->shared_from_this();
+                          eu->escrever();
                           return G_SOURCE_CONTINUE;
                         }),
                         this, nullptr);
@@ -201,7 +234,7 @@ void LigacaoDireta::vigiar_escrita() {
 void LigacaoDireta::ler() {
   // Held while frames are handed on: a handler may drop the last outside reference.
   auto eu = shared_from_this();
-  while (socket_ >= 0) {
+  for (int vez = 0; vez < kTramasPorVez && socket_ >= 0; ++vez) {
     Cabecalho cabecalho{};
     iovec partes[2] = {{&cabecalho, sizeof(cabecalho)}, {entrada_.data(), entrada_.size()}};
     alignas(cmsghdr) char controlo[CMSG_SPACE(sizeof(int))] = {};
@@ -213,8 +246,9 @@ void LigacaoDireta::ler() {
     const ssize_t lidos = recvmsg(socket_, &mensagem, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
     if (lidos < 0 && errno == EINTR) continue;
     if (lidos < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    // An empty packet may carry descriptors too.
     std::vector<int> descritores;
-    if (lidos > 0) descritores = descritores_recebidos(mensagem);
+    if (lidos >= 0) descritores = descritores_recebidos(mensagem);
     Trama trama;
     trama.tipo = static_cast<TipoTrama>(cabecalho.tipo);
     trama.numero = cabecalho.numero;
@@ -226,7 +260,8 @@ void LigacaoDireta::ler() {
       std::string conteudo(entrada_.data(), static_cast<std::size_t>(lidos) - sizeof(Cabecalho));
       const bool com_descritor = descritores.size() == 1;
       if (cabecalho.em_memoria != 0) {
-        valida = com_descritor && conteudo.empty() && conteudo_da_memoria(descritores[0], conteudo);
+        valida = com_descritor && conteudo.empty() &&
+                 conteudo_da_memoria(std::exchange(descritores[0], -1), conteudo);
       } else if (trama.tipo == TipoTrama::bloco) {
         valida = com_descritor && conteudo.empty();
         if (valida) trama.descritor = std::exchange(descritores[0], -1);

@@ -59,7 +59,8 @@ class LigacaoDireta : public std::enable_shared_from_this<LigacaoDireta> {
 
   // Queued behind what was not sent yet and sent as soon as the socket takes it; a long
   // content travels in a memory file. False once the connection is closed (the frame's
-  // descriptor is closed then).
+  // descriptor is closed then); a frame that cannot be sent (no memory file for its content,
+  // or too many waiting for a side that does not read) closes it.
   bool enviar(Trama trama);
   bool aberta() const { return socket_ >= 0; }
   void fechar();
@@ -76,6 +77,7 @@ class LigacaoDireta : public std::enable_shared_from_this<LigacaoDireta> {
   GSource* leitura_ = nullptr;
   GSource* escrita_ = nullptr;
   std::deque<Trama> por_enviar_;
+  std::size_t descritores_em_fila_ = 0;
   std::vector<char> entrada_;  // one packet's content, read in place
 };
 

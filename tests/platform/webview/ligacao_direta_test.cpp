@@ -1,9 +1,12 @@
 #include "platform/webview/ligacao_direta.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -149,6 +152,107 @@ TEST(LigacaoDireta, FimDoOutroLadoAvisaUmaVezMesmoQuandoOAvisoLargaALigacao) {
   esperar_que([&] { return fechos > 0; });
   EXPECT_EQ(fechos, 1);
   EXPECT_FALSE(restante->aberta());
+}
+
+}  // namespace
+}  // namespace zavel::webview
+
+namespace zavel::webview {
+namespace {
+
+std::size_t descritores_abertos() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// The other end is gone before this side has read its going: the send fails, the connection
+// closes, and the handler that drops the last reference does not pull it from under the send.
+TEST(LigacaoDireta, EnvioQueFalhaFechaMesmoQuandoOAvisoLargaALigacao) {
+  int par[2];
+  ASSERT_TRUE(criar_par_ligacao(par));
+  int fechos = 0;
+  std::shared_ptr<LigacaoDireta> programa;
+  programa = LigacaoDireta::abrir(
+      par[0], [](Trama) {},
+      [&] {
+        ++fechos;
+        programa.reset();
+      });
+  close(par[1]);
+  LigacaoDireta* ligacao = programa.get();
+  EXPECT_FALSE(ligacao->enviar(Trama{TipoTrama::texto, 1, "x", -1}));
+  EXPECT_EQ(fechos, 1);
+  EXPECT_FALSE(programa);
+}
+
+// What the other side can make this side hold is bounded: each case closes the connection
+// once, takes nothing, and leaves no descriptor open.
+TEST(LigacaoDireta, OQueOOutroLadoFazSegurarTemLimite) {
+  auto memoria = [](std::size_t tamanho, bool selada) {
+    auto d = platform::criar_memoria(tamanho);
+    EXPECT_TRUE(d);
+    if (selada) {
+      EXPECT_TRUE(platform::fixar_tamanho_memoria(*d));
+    }
+    return *d;
+  };
+  auto cabecalho_em_memoria = [] {
+    std::string c(16, '\0');
+    c[0] = 't';
+    c[1] = 1;
+    return c;
+  };
+  struct Caso {
+    const char* nome;
+    std::function<void(int outro, LigacaoDireta& programa)> fazer;
+  };
+  const Caso casos[] = {
+      {"conteudo num ficheiro cujo tamanho pode mudar",
+       [&](int outro, LigacaoDireta&) {
+         const int d = memoria(100, false);
+         const std::string_view partes[1] = {cabecalho_em_memoria()};
+         ASSERT_GE(enviar_pacote(outro, partes, d), 0);
+         close(d);
+       }},
+      {"conteudo maior do que o limite",
+       [&](int outro, LigacaoDireta&) {
+         const int d = memoria(std::size_t{3} << 30, true);  // sparse: costs no memory
+         const std::string_view partes[1] = {cabecalho_em_memoria()};
+         ASSERT_GE(enviar_pacote(outro, partes, d), 0);
+         close(d);
+       }},
+      {"pacote vazio com um descritor",
+       [&](int outro, LigacaoDireta&) {
+         const int d = memoria(10, true);
+         ASSERT_GE(enviar_pacote(outro, {}, d), 0);
+         close(d);
+       }},
+      {"blocos a um lado que nao le",
+       [&](int, LigacaoDireta& programa) {
+         const int d = memoria(10, true);
+         bool aceite = true;
+         for (int i = 0; i < 1000 && aceite; ++i) {
+           aceite = programa.enviar(Trama{
+               TipoTrama::bloco, static_cast<std::uint64_t>(i), {}, fcntl(d, F_DUPFD_CLOEXEC, 0)});
+         }
+         EXPECT_FALSE(aceite);
+         close(d);
+       }},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    const std::size_t antes = descritores_abertos();
+    int par[2];
+    ASSERT_TRUE(criar_par_ligacao(par));
+    Extremo programa(par[0]);
+    caso.fazer(par[1], *programa.ligacao);
+    esperar_que([&] { return programa.fechos > 0; });
+    EXPECT_EQ(programa.fechos, 1);
+    EXPECT_TRUE(programa.recebidas.empty());
+    close(par[1]);
+    EXPECT_EQ(descritores_abertos(), antes);
+  }
 }
 
 }  // namespace
