@@ -211,14 +211,16 @@ TEST(LigacaoDireta, OQueOOutroLadoFazSegurarTemLimite) {
       {"conteudo num ficheiro cujo tamanho pode mudar",
        [&](int outro, LigacaoDireta&) {
          const int d = memoria(100, false);
-         const std::string_view partes[1] = {cabecalho_em_memoria()};
+         const std::string cabecalho = cabecalho_em_memoria();
+         const std::string_view partes[1] = {cabecalho};
          ASSERT_GE(enviar_pacote(outro, partes, d), 0);
          close(d);
        }},
       {"conteudo maior do que o limite",
        [&](int outro, LigacaoDireta&) {
          const int d = memoria(std::size_t{3} << 30, true);  // sparse: costs no memory
-         const std::string_view partes[1] = {cabecalho_em_memoria()};
+         const std::string cabecalho = cabecalho_em_memoria();
+         const std::string_view partes[1] = {cabecalho};
          ASSERT_GE(enviar_pacote(outro, partes, d), 0);
          close(d);
        }},
