@@ -30,3 +30,19 @@ def bytes_cruzam_em_blocos_quando_ha_extensao(ctx):
         for n in (10, 65536, 3 * 1024 * 1024 + 1):
             verificar(r[f"dar{n}"] is True, f"{nome}: answer of {n} bytes: {r}")
         ctx.processos[-1].terminar()
+
+
+@caso
+def evento_logo_atras_da_escuta_chega_pela_ordem(ctx):
+    # The answers to the listen and to the request, and the event between them, read in one go:
+    # the page sees them as it does when each comes by WebKit's messages.
+    extensoes = Path(ctx.args.anfitriao).parent.parent.parent / "extensoes-web"
+    vistos = {}
+    for nome, extra in (("rajada_sem", []), ("rajada_com", [str(extensoes)])):
+        ctx.iniciar(comando=[ctx.args.anfitriao, ctx.pagina(f"/evento_em_rajada.html?relatorio={nome}"), *extra])
+        r = ctx.relatorio(nome)
+        verificar(r is not None and "erro" not in r, f"{nome}: report: {r}")
+        verificar("evento:rajada" in r["vistos"], f"{nome}: the event was lost: {r}")
+        vistos[nome] = r["vistos"]
+        ctx.processos[-1].terminar()
+    verificar(vistos["rajada_com"] == vistos["rajada_sem"], f"order differs: {vistos}")

@@ -75,6 +75,10 @@ function pagina({ topo = true, bytes = null } = {}) {
 }
 
 const esperar = () => new Promise((r) => setImmediate(r));
+// A few turns of the event loop, fewer when `feito` comes true sooner.
+const voltas = async (feito) => {
+  for (let i = 0; i < 10 && !feito(); ++i) await new Promise((r) => setTimeout(r, 0));
+};
 
 test('o pedido chega ao canal com a origem, e as tres respostas chegam a pagina', async () => {
   const { api, mensagens } = pagina();
@@ -248,6 +252,7 @@ test('com a ligacao propria da pagina, pedidos, respostas e eventos passam por e
   bytes.aoResponder(10, ['null']);
   await escuta;
   bytes.aoEvento('"progresso"\n{"n":2}');
+  await voltas(() => recebidos.length > 0);
   assert.deepEqual(recebidos, [2]);
 
   // Without the connection (the program gave none), WebKit's message carries the request.
@@ -256,4 +261,64 @@ test('com a ligacao propria da pagina, pedidos, respostas e eventos passam por e
   assert.equal(mensagens.length, 1);
   mensagens[0].resolve(['{"b":2}']);
   assert.equal(JSON.stringify(await pelo_webkit), '{"b":2}');
+});
+
+// The connection as the extension drives it: each request the relay asks it to send gets a
+// number; what the program does with the connection is played by the test.
+function comLigacao() {
+  const bytes = extensao();
+  const pedidos = [];
+  bytes.pedir = (texto) => pedidos.push(texto);
+  return { bytes, pedidos, ...pagina({ bytes }) };
+}
+
+test('sem ligacao dada, os pedidos que a esperavam seguem pela mensagem do WebKit, por ordem', async () => {
+  const { api, bytes, pedidos, mensagens } = comLigacao();
+  const um = api.invoke('eco', { n: 1 });
+  const dois = api.invoke('ler_ficheiro_texto', { caminho: '/t' });
+  const tres = api.invoke('outro', {});
+  assert.equal(pedidos.length, 3);
+  bytes.pedir = () => 0;
+  bytes.aoSemLigacao([1, 2, 3]);
+  assert.deepEqual(mensagens.map((m) => m.texto), pedidos);
+  mensagens[0].resolve(['{"n":1}']);
+  mensagens[1].resolve('conteúdo');
+  mensagens[2].reject(new Error('recusado'));
+  assert.equal(JSON.stringify(await um), '{"n":1}');
+  assert.equal(await dois, 'conteúdo');
+  await assert.rejects(tres, (e) => e === 'recusado');
+});
+
+test('quando a ligacao fecha, os pedidos que nela esperavam sao recusados', async () => {
+  const { api, bytes, pedidos, mensagens } = comLigacao();
+  const respondido = api.invoke('eco', { n: 1 });
+  const perdidos = [api.invoke('eco', { n: 2 }), api.invoke('ler_ficheiro_texto', { caminho: '/t' })];
+  bytes.aoResponder(1, ['{"n":1}']);
+  bytes.pedir = () => 0;
+  bytes.aoFechar();
+  assert.equal(JSON.stringify(await respondido), '{"n":1}');
+  for (const p of perdidos) await assert.rejects(p, (e) => e === 'command channel closed');
+  // Then WebKit's message carries what the page asks.
+  const depois = api.invoke('eco', { n: 3 });
+  assert.equal(pedidos.length, 3);
+  assert.equal(mensagens.length, 1);
+  mensagens[0].resolve(['{"n":3}']);
+  assert.equal(JSON.stringify(await depois), '{"n":3}');
+});
+
+test('um evento logo atras da resposta a escuta, entregue antes das reacoes a ela, chega a pagina', async () => {
+  const { api, bytes, document } = comLigacao();
+  const recebidos = [];
+  const vistos = [];
+  document.addEventListener('__zavel_evento', () => vistos.push('evento'));
+  document.addEventListener('__zavel_resposta', () => vistos.push('resposta'));
+  const escuta = api.event.listen('progresso', (e) => recebidos.push(e.payload.n));
+  await esperar();
+  // Handed over one after the other, as one read of the connection does.
+  bytes.aoResponder(1, ['null']);
+  bytes.aoEvento('"progresso"\n{"n":1}');
+  await escuta;
+  await voltas(() => recebidos.length > 0);
+  assert.deepEqual(recebidos, [1]);
+  assert.deepEqual(vistos, ['resposta', 'evento']);
 });

@@ -1,7 +1,7 @@
 // The window framework's web-process extension. It gives the relay (isolated world, top frame)
 // `__zavel_bytes` on its global object, and with it two things WebKit's messages do slowly:
-// - a connection of the page's own to the program, asked for when the page is made: requests,
-//   their answers and events travel on it in order, two wake-ups a trip;
+// - a connection of the page's own to the program, asked for once its top frame is ready:
+//   requests, their answers and events travel on it in order, two wake-ups a trip;
 // - file contents in memory files handed over by their descriptors, never as script strings
 //   (WebKit copies and converts those character by character, on both main threads).
 //   pedir(texto)                  -> the request's number, 0 when the page has no connection;
@@ -62,9 +62,10 @@ struct EstadoPagina {
   std::uint64_t proximo = 1;
   std::map<std::uint64_t, std::unique_ptr<Descritor>> feitos;
   std::map<std::uint64_t, std::unique_ptr<Descritor>> recebidos;
-  // The page's connection: asked for when the page is made; frames sent before it comes wait
-  // in order. Without one (refused, or closed by the program) requests go by WebKit's messages.
-  enum class Ligacao { a_pedir, ligada, sem } estado = Ligacao::a_pedir;
+  // The page's connection: asked for once the page's top frame has its relay (the page is
+  // committed then: WebKit drops a provisional page's messages); frames sent before it comes
+  // wait in order. Without one (refused, or closed) requests go by WebKit's messages.
+  enum class Ligacao { por_pedir, a_pedir, ligada, sem } estado = Ligacao::por_pedir;
   std::shared_ptr<LigacaoDireta> ligacao;
   std::vector<Trama> em_espera;
   std::uint64_t proximo_pedido = 1;
@@ -100,6 +101,7 @@ bool enviar_trama(EstadoPagina& estado, Trama trama) {
   switch (estado.estado) {
     case EstadoPagina::Ligacao::ligada:
       return estado.ligacao->enviar(std::move(trama));
+    case EstadoPagina::Ligacao::por_pedir:
     case EstadoPagina::Ligacao::a_pedir:
       estado.em_espera.push_back(std::move(trama));
       return true;
@@ -165,6 +167,20 @@ gboolean escrever(double numero, JSCValue* vista, double posicao, gpointer dados
              : FALSE;
 }
 
+// A block sent by WebKit's message (the page has no connection); the descriptor stays the
+// caller's.
+bool enviar_bloco_por_mensagem(WebKitWebPage* pagina, std::uint64_t numero, int descritor) {
+  GUnixFDList* descritores = g_unix_fd_list_new();
+  const bool juntou = g_unix_fd_list_append(descritores, descritor, nullptr) >= 0;
+  if (juntou) {
+    WebKitUserMessage* mensagem = webkit_user_message_new_with_fd_list(
+        zavel::webview::MENSAGEM_BYTES, zavel::webview::parametros_bloco(numero), descritores);
+    webkit_web_page_send_message_to_view(pagina, mensagem, nullptr, nullptr, nullptr);
+  }
+  g_object_unref(descritores);
+  return juntou;
+}
+
 gboolean enviar(double numero, gpointer dados) {
   auto& estado = blocos(dados);
   auto& feitos = estado.feitos;
@@ -183,17 +199,10 @@ gboolean enviar(double numero, gpointer dados) {
   }
   WebKitWebPage* pagina =
       webkit_web_extension_get_page(extensao_web(), static_cast<DadosFuncao*>(dados)->pagina);
-  if (pagina == nullptr) return FALSE;
-  GUnixFDList* descritores = g_unix_fd_list_new();
-  const bool juntou = g_unix_fd_list_append(descritores, descritor->valor, nullptr) >= 0;
-  if (juntou) {
-    WebKitUserMessage* mensagem = webkit_user_message_new_with_fd_list(
-        zavel::webview::MENSAGEM_BYTES,
-        zavel::webview::parametros_bloco(static_cast<std::uint64_t>(numero)), descritores);
-    webkit_web_page_send_message_to_view(pagina, mensagem, nullptr, nullptr, nullptr);
-  }
-  g_object_unref(descritores);
-  return juntou ? TRUE : FALSE;
+  return pagina != nullptr && enviar_bloco_por_mensagem(pagina, static_cast<std::uint64_t>(numero),
+                                                        descritor->valor)
+             ? TRUE
+             : FALSE;
 }
 
 double tamanho(double numero, gpointer dados) {
@@ -232,6 +241,8 @@ void definir_funcao(JSCValue* objeto, JSCContext* contexto, const char* nome, F 
   g_object_unref(f);
 }
 
+void pedir_ligacao(WebKitWebPage* pagina);
+
 // The relay's world of the page's top frame, with the functions in place.
 void instalar(WebKitWebPage* pagina, WebKitFrame* quadro) {
   if (!webkit_frame_is_main_frame(quadro)) return;
@@ -255,6 +266,7 @@ void instalar(WebKitWebPage* pagina, WebKitFrame* quadro) {
   }
   g_object_unref(global);
   g_object_unref(contexto);
+  pedir_ligacao(pagina);
 }
 
 void ao_limpar_janela(WebKitScriptWorld*, WebKitWebPage* pagina, WebKitFrame* quadro, gpointer) {
@@ -347,7 +359,9 @@ void ao_receber_trama(guint64 id, Trama trama) {
                                                  static_cast<double>(b->first), G_TYPE_DOUBLE,
                                                  static_cast<double>(b->second), G_TYPE_NONE)});
       } else {
-        g_object_unref(numero);
+        chamar_rele(pagina, "aoResponder",
+                    {numero, jsc_value_new_null(contexto),
+                     jsc_value_new_string(contexto, "invalid command answer")});
       }
       break;
     case TipoTrama::erro:
@@ -365,8 +379,44 @@ void ao_receber_trama(guint64 id, Trama trama) {
   g_object_unref(contexto);
 }
 
+// The connection closed: the relay refuses what was sent on it, and later requests go by
+// WebKit's messages.
+void ao_fechar(guint64 id) {
+  auto it = paginas().find(id);
+  if (it == paginas().end()) return;
+  it->second.estado = EstadoPagina::Ligacao::sem;
+  it->second.ligacao.reset();
+  if (WebKitWebPage* pagina = webkit_web_extension_get_page(extensao_web(), id)) {
+    chamar_rele(pagina, "aoFechar", {});
+  }
+}
+
+// Without a connection, what waited for it: blocks go by WebKit's messages first, then the
+// relay sends the requests, in order, by WebKit's messages too.
+void sem_ligacao(WebKitWebPage* pagina, std::vector<Trama> em_espera) {
+  std::vector<double> pedidos;
+  for (Trama& trama : em_espera) {
+    if (trama.tipo == TipoTrama::pedido) {
+      pedidos.push_back(static_cast<double>(trama.numero));
+    } else if (trama.tipo == TipoTrama::bloco && pagina != nullptr) {
+      enviar_bloco_por_mensagem(pagina, trama.numero, trama.descritor);
+    }
+    zavel::webview::largar_trama(trama);
+  }
+  if (pagina == nullptr || pedidos.empty()) return;
+  JSCContext* contexto = contexto_rele(pagina);
+  JSCValue* numeros = jsc_value_new_array(contexto, G_TYPE_NONE);
+  for (std::size_t i = 0; i < pedidos.size(); ++i) {
+    JSCValue* n = jsc_value_new_number(contexto, pedidos[i]);
+    jsc_value_object_set_property_at_index(numeros, static_cast<guint>(i), n);
+    g_object_unref(n);
+  }
+  chamar_rele(pagina, "aoSemLigacao", {numeros});
+  g_object_unref(contexto);
+}
+
 // The program's reply to the ask: the connection's descriptor, or none. What waited goes on
-// it in order; without it, blocks go by WebKit's messages and requests are refused.
+// it in order, or by WebKit's messages without it.
 void ao_ligar(GObject* fonte, GAsyncResult* resultado, gpointer dados) {
   const guint64 id = GPOINTER_TO_SIZE(dados);
   WebKitUserMessage* resposta =
@@ -382,35 +432,36 @@ void ao_ligar(GObject* fonte, GAsyncResult* resultado, gpointer dados) {
     return;
   }
   EstadoPagina& estado = it->second;
-  if (descritor >= 0) {
-    estado.ligacao = LigacaoDireta::abrir(
-        descritor, [id](Trama trama) { ao_receber_trama(id, std::move(trama)); },
-        [id] {
-          auto it = paginas().find(id);
-          if (it == paginas().end()) return;
-          it->second.estado = EstadoPagina::Ligacao::sem;
-          it->second.ligacao.reset();
-        });
-    estado.estado = EstadoPagina::Ligacao::ligada;
-  } else {
-    estado.estado = EstadoPagina::Ligacao::sem;
-  }
   std::vector<Trama> em_espera = std::move(estado.em_espera);
-  WebKitWebPage* pagina = webkit_web_extension_get_page(extensao_web(), id);
+  if (descritor < 0) {
+    estado.estado = EstadoPagina::Ligacao::sem;
+    sem_ligacao(webkit_web_extension_get_page(extensao_web(), id), std::move(em_espera));
+    return;
+  }
+  estado.ligacao = LigacaoDireta::abrir(
+      descritor, [id](Trama trama) { ao_receber_trama(id, std::move(trama)); },
+      [id] { ao_fechar(id); });
+  estado.estado = EstadoPagina::Ligacao::ligada;
   for (Trama& trama : em_espera) {
     if (estado.estado == EstadoPagina::Ligacao::ligada) {
       estado.ligacao->enviar(std::move(trama));
-    } else if (trama.tipo == TipoTrama::pedido && pagina != nullptr) {
-      JSCContext* contexto = contexto_rele(pagina);
-      chamar_rele(
-          pagina, "aoResponder",
-          {jsc_value_new_number(contexto, static_cast<double>(trama.numero)),
-           jsc_value_new_null(contexto), jsc_value_new_string(contexto, "command channel closed")});
-      g_object_unref(contexto);
     } else {
       zavel::webview::largar_trama(trama);
     }
   }
+}
+
+// Asks the program for the page's connection, once.
+void pedir_ligacao(WebKitWebPage* pagina) {
+  const guint64 id = webkit_web_page_get_id(pagina);
+  auto& estado = paginas()[id];
+  if (estado.estado != EstadoPagina::Ligacao::por_pedir) return;
+  estado.estado = EstadoPagina::Ligacao::a_pedir;
+  webkit_web_page_send_message_to_view(
+      pagina,
+      webkit_user_message_new(zavel::webview::MENSAGEM_LIGACAO,
+                              g_variant_new("(t)", static_cast<guint64>(id))),
+      nullptr, ao_ligar, GSIZE_TO_POINTER(id));
 }
 
 // A block the program sent by WebKit's messages (the page had no connection yet).
@@ -431,11 +482,6 @@ void ao_criar_pagina(WebKitWebExtension*, WebKitWebPage* pagina, gpointer) {
   g_object_weak_ref(
       G_OBJECT(pagina), [](gpointer id, GObject*) { paginas().erase(GPOINTER_TO_SIZE(id)); },
       GSIZE_TO_POINTER(id));
-  webkit_web_page_send_message_to_view(
-      pagina,
-      webkit_user_message_new(zavel::webview::MENSAGEM_LIGACAO,
-                              g_variant_new("(t)", static_cast<guint64>(id))),
-      nullptr, ao_ligar, GSIZE_TO_POINTER(id));
 }
 
 }  // namespace

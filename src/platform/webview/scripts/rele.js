@@ -37,22 +37,47 @@
         chegou();
       }
     };
+    // Taken at once, in the order the frames came: the frames of one read are all handed
+    // over before any reaction runs.
     b.aoResponder = (numero, valor, erro) => {
       const p = pedidosLigacao.get(numero);
       if (!p) return;
       pedidosLigacao.delete(numero);
-      if (typeof erro === 'string') p.reject(new Error(erro));
-      else p.resolve(valor);
+      if (typeof erro === 'string') p.falhar(new Error(erro));
+      else p.aceitar(valor);
     };
+    // The program gave the page no connection: the requests that waited for it go by WebKit's
+    // message, in the order they were made, and their answers settle the same promises.
+    b.aoSemLigacao = (numeros) => {
+      for (const numero of Array.from(numeros)) {
+        const p = pedidosLigacao.get(numero);
+        if (!p) continue;
+        pedidosLigacao.delete(numero);
+        canal.postMessage(p.texto).then(p.aceitar, p.falhar);
+      }
+    };
+    // The connection closed: what was sent on it gets no answer.
+    b.aoFechar = () => {
+      const pendentes = Array.from(pedidosLigacao.values());
+      pedidosLigacao.clear();
+      for (const p of pendentes) p.falhar(new Error('command channel closed'));
+    };
+    // An event waits for the answers that came before it and then for a turn of its own: the
+    // page has seen those answers then (and the listening they completed is in place), as when
+    // each comes by WebKit's messages.
     b.aoEvento = (detalhe) => {
-      if (escutaPermitida) document.dispatchEvent(new CustomEvent('__zavel_evento', { detail: detalhe }));
+      if (!escutaPermitida) return;
+      anterior = anterior.then(pausa).then(() =>
+        document.dispatchEvent(new CustomEvent('__zavel_evento', { detail: detalhe })));
     };
   };
-  // A request to the program, answered as WebKit's reply would be.
-  const enviarPedido = (b, texto) => {
+  // A request to the program; `aceitar` or `falhar` gets the answer as WebKit's reply would
+  // give it. On the connection the text is kept until the request is answered: handed back,
+  // it goes by WebKit's message.
+  const enviarPedido = (b, texto, aceitar, falhar) => {
     const numero = b && typeof b.pedir === 'function' ? b.pedir(texto) : 0;
-    if (!numero) return canal.postMessage(texto);
-    return new Promise((resolve, reject) => pedidosLigacao.set(numero, { resolve, reject }));
+    if (numero) pedidosLigacao.set(numero, { texto, aceitar, falhar });
+    else canal.postMessage(texto).then(aceitar, falhar);
   };
   // Blocks move a slice at a time through one small array: 3 MiB of bytes, 4 MiB of text.
   const BYTES = 3 * 1024 * 1024;
@@ -162,7 +187,7 @@
       : d.slice(fimId + 1) + texto;
     const recusar = (erro) => responder(id, 'e',
         erro && erro.message !== undefined ? String(erro.message) : String(erro));
-    enviarPedido(ext, origem + (b ? '\tb' : '') + '\n' + pedido).then((valor) => {
+    enviarPedido(ext, origem + (b ? '\tb' : '') + '\n' + pedido, (valor) => {
       if (comando === '@COMANDO_ESCUTAR@') escutaPermitida = true;
       const pronta = Array.isArray(valor) && valor.length === 2
         ? textoDoBloco(b, valor[0], valor[1]) : Promise.resolve(valor);
