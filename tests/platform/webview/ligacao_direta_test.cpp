@@ -242,6 +242,8 @@ TEST(LigacaoDireta, OQueOOutroLadoFazSegurarTemLimite) {
          close(d);
        }},
   };
+  // The main context makes its own wake-up descriptor on first use: made before counting.
+  g_main_context_iteration(nullptr, FALSE);
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);
     const std::size_t antes = descritores_abertos();
