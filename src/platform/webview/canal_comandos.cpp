@@ -348,24 +348,28 @@ void ao_receber_trama(const std::weak_ptr<EstadoAplicacao>& peso, const std::str
   largar_trama(trama);
 }
 
+// The reply without a connection: the page's requests then go by WebKit's messages.
+void recusar_ligacao(WebKitUserMessage* mensagem) {
+  webkit_user_message_send_reply(mensagem, webkit_user_message_new(MENSAGEM_LIGACAO, nullptr));
+}
+
 // The page's process asks for its connection ("(t)": its page's number) and gets the other
 // end in the reply; a page whose connection is open gets none (its requests then go by
 // WebKit's messages). A connection that closed is replaced.
 void ligar_pagina(EstadoAplicacao& app, JanelaNativa& janela, WebKitUserMessage* mensagem) {
   GVariant* parametros = webkit_user_message_get_parameters(mensagem);
-  int par[2] = {-1, -1};
-  if (parametros == nullptr || !g_variant_is_of_type(parametros, G_VARIANT_TYPE("(t)")) ||
-      !criar_par_ligacao(par)) {
-    webkit_user_message_send_reply(mensagem, webkit_user_message_new(MENSAGEM_LIGACAO, nullptr));
+  if (parametros == nullptr || !g_variant_is_of_type(parametros, G_VARIANT_TYPE("(t)"))) {
+    recusar_ligacao(mensagem);
     return;
   }
   guint64 pagina = 0;
   g_variant_get(parametros, "(t)", &pagina);
   // One connection per page: a process cannot take the one another page of the window holds.
-  if (auto it = janela.ligacoes.find(pagina); it != janela.ligacoes.end() && it->second->aberta()) {
-    close(par[0]);
-    close(par[1]);
-    webkit_user_message_send_reply(mensagem, webkit_user_message_new(MENSAGEM_LIGACAO, nullptr));
+  auto existente = janela.ligacoes.find(pagina);
+  int par[2] = {-1, -1};
+  if ((existente != janela.ligacoes.end() && existente->second->aberta()) ||
+      !criar_par_ligacao(par)) {
+    recusar_ligacao(mensagem);
     return;
   }
   auto ligacao = std::make_shared<std::weak_ptr<LigacaoDireta>>();
@@ -404,8 +408,7 @@ gboolean ao_receber_da_pagina(WebKitWebView*, WebKitUserMessage* mensagem, gpoin
     if (encontrada) {
       ligar_pagina(*encontrada->app, *encontrada->janela, mensagem);
     } else {
-      // No connection: the page's requests then go by WebKit's messages.
-      webkit_user_message_send_reply(mensagem, webkit_user_message_new(MENSAGEM_LIGACAO, nullptr));
+      recusar_ligacao(mensagem);
     }
     return TRUE;
   }

@@ -197,11 +197,14 @@ TEST(LigacaoDireta, OQueOOutroLadoFazSegurarTemLimite) {
     }
     return *d;
   };
-  auto cabecalho_em_memoria = [] {
-    std::string c(16, '\0');
-    c[0] = 't';
-    c[1] = 1;
-    return c;
+  // A text frame whose content is said to be in the memory file `d`.
+  auto enviar_em_memoria = [](int outro, int d) {
+    std::string cabecalho(16, '\0');
+    cabecalho[0] = 't';
+    cabecalho[1] = 1;
+    const std::string_view partes[1] = {cabecalho};
+    EXPECT_GE(enviar_pacote(outro, partes, d), 0);
+    close(d);
   };
   struct Caso {
     const char* nome;
@@ -209,20 +212,11 @@ TEST(LigacaoDireta, OQueOOutroLadoFazSegurarTemLimite) {
   };
   const Caso casos[] = {
       {"conteudo num ficheiro cujo tamanho pode mudar",
-       [&](int outro, LigacaoDireta&) {
-         const int d = memoria(100, false);
-         const std::string cabecalho = cabecalho_em_memoria();
-         const std::string_view partes[1] = {cabecalho};
-         ASSERT_GE(enviar_pacote(outro, partes, d), 0);
-         close(d);
-       }},
+       [&](int outro, LigacaoDireta&) { enviar_em_memoria(outro, memoria(100, false)); }},
       {"conteudo maior do que o limite",
        [&](int outro, LigacaoDireta&) {
-         const int d = memoria(std::size_t{3} << 30, true);  // sparse: costs no memory
-         const std::string cabecalho = cabecalho_em_memoria();
-         const std::string_view partes[1] = {cabecalho};
-         ASSERT_GE(enviar_pacote(outro, partes, d), 0);
-         close(d);
+         // Sparse: costs no memory.
+         enviar_em_memoria(outro, memoria(std::size_t{3} << 30, true));
        }},
       {"pacote vazio com um descritor",
        [&](int outro, LigacaoDireta&) {

@@ -273,13 +273,18 @@ void ao_limpar_janela(WebKitScriptWorld*, WebKitWebPage* pagina, WebKitFrame* qu
   instalar(pagina, quadro);
 }
 
-// Calls the relay's `funcao` on the page's top frame with `valores` (taken), when the relay set
-// it there.
-void chamar_rele(WebKitWebPage* pagina, const char* funcao, std::vector<JSCValue*> valores) {
+// The relay's world of the page's top frame.
+JSCContext* contexto_rele(WebKitWebPage* pagina) {
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   WebKitFrame* quadro = webkit_web_page_get_main_frame(pagina);
   G_GNUC_END_IGNORE_DEPRECATIONS
-  JSCContext* contexto = webkit_frame_get_js_context_for_script_world(quadro, mundo_rele());
+  return webkit_frame_get_js_context_for_script_world(quadro, mundo_rele());
+}
+
+// Calls the relay's `funcao` on the page's top frame with `valores` (taken), when the relay set
+// it there.
+void chamar_rele(WebKitWebPage* pagina, const char* funcao, std::vector<JSCValue*> valores) {
+  JSCContext* contexto = contexto_rele(pagina);
   JSCValue* objeto = jsc_context_get_value(contexto, kObjeto);
   if (jsc_value_is_object(objeto)) {
     JSCValue* f = jsc_value_object_get_property(objeto, funcao);
@@ -292,13 +297,6 @@ void chamar_rele(WebKitWebPage* pagina, const char* funcao, std::vector<JSCValue
   for (JSCValue* v : valores) g_object_unref(v);
   g_object_unref(objeto);
   g_object_unref(contexto);
-}
-
-JSCContext* contexto_rele(WebKitWebPage* pagina) {
-  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  WebKitFrame* quadro = webkit_web_page_get_main_frame(pagina);
-  G_GNUC_END_IGNORE_DEPRECATIONS
-  return webkit_frame_get_js_context_for_script_world(quadro, mundo_rele());
 }
 
 JSCValue* texto_js(JSCContext* contexto, const std::string& texto) {
