@@ -22,17 +22,16 @@ fi
 ./scripts/setup.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target zavel
-servidor=""
 if [[ -z "${PELUN_START_URL:-}" ]]; then
-  /usr/bin/python3 tests/e2e/servidor.py --porta "$porta" &
+  # The port may have been taken while the build ran: the program starts only once this
+  # server says on its standard output that it serves. A server that could not take the port
+  # has said why on standard error and ended without that line.
+  exec {servidor_pronto}< <(exec /usr/bin/python3 tests/e2e/servidor.py --porta "$porta")
   servidor=$!
   trap 'kill "$servidor" 2>/dev/null || true' EXIT
-  # Until the server answers; a server that could not take the port has said why and ended.
-  until porta_ocupada; do
-    kill -0 "$servidor" 2>/dev/null || exit 1
-    sleep 0.1
-  done
-  kill -0 "$servidor" 2>/dev/null || exit 1
+  read -r -u "$servidor_pronto" pronto || exit 1
+  exec {servidor_pronto}<&-
+  echo "$pronto"
   export PELUN_START_URL=http://localhost:$porta/index.html
   # Without a default route GLib reports the machine offline although the server answers.
   export GIO_USE_NETWORK_MONITOR=${GIO_USE_NETWORK_MONITOR:-base}

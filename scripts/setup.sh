@@ -2,6 +2,10 @@
 # Installs every Debian package that building, testing and benchmarking need.
 # Idempotent: the package lists are refreshed only when something is missing.
 set -euo pipefail
+if [[ $# -gt 1 || ${1:---testes} != --testes ]]; then
+  echo "uso: scripts/setup.sh [--testes]" >&2
+  exit 2
+fi
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
@@ -31,23 +35,25 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
+SUDO=""
+if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
 if ((${#missing[@]})); then
-  SUDO=""
-  if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
   echo "A instalar: ${missing[*]}"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# npm comes with some builds of nodejs and as a package of its own with Debian's.
-if ! command -v npm >/dev/null; then
-  SUDO=""
-  if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends npm
-fi
-# Front-end tools of the tests (the TypeScript compiler), pinned by the lock file.
-testes_web="$(cd "$(dirname "$0")/../tests/web" && pwd)"
-if [[ ! -x "$testes_web/node_modules/.bin/tsc" ]]; then
-  (cd "$testes_web" && npm ci --no-audit --no-fund)
+# With --testes (as scripts/test.sh runs it), also the front-end tools of the tests: the
+# TypeScript compiler, pinned by the lock file, from the npm registry. Running the program
+# needs none of it.
+if [[ ${1:-} == --testes ]]; then
+  # npm comes with some builds of nodejs and as a package of its own with Debian's.
+  if ! command -v npm >/dev/null; then
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends npm
+  fi
+  testes_web="$(cd "$(dirname "$0")/../tests/web" && pwd)"
+  if [[ ! -x "$testes_web/node_modules/.bin/tsc" ]]; then
+    (cd "$testes_web" && npm ci --no-audit --no-fund)
+  fi
 fi

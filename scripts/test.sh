@@ -7,7 +7,7 @@
 # Usage: scripts/test.sh [stage...] (every stage unless named, e.g. scripts/test.sh default).
 set -uo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh || exit 1
+./scripts/setup.sh --testes || exit 1
 jobs=$(nproc)
 
 # A CMake preset built and tested whole. The ThreadSanitizer build holds only the export job

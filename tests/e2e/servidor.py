@@ -106,6 +106,8 @@ if __name__ == "__main__":
     except OSError as e:
         print(f"zavel: a porta {args.porta} já está ocupada ({e.strerror})", file=sys.stderr)
         sys.exit(1)
+    # The one line on standard output, written once the port is ours and answered: scripts/run.sh
+    # starts the program only after it (not when anything answers on the port).
     print(f"A servir {PASTA_PAGINAS} em http://localhost:{args.porta}/", flush=True)
     try:
         while True:
