@@ -1,5 +1,6 @@
-# The Debian package: the program, its desktop entry and icon, and the web-process extension
-# beside its library folder, with the libraries they need declared by dpkg-shlibdeps.
+# The Debian package: the program, its desktop entry and icon, the web-process extensions
+# beside its library folder and the copyright file, with the libraries they need declared by
+# dpkg-shlibdeps.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zavel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -12,6 +13,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "zavel <zavel@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The program and the web-process extensions go without their symbols and debug information,
+# as Debian ships them (the build folder keeps both for debugging).
+set(CPACK_STRIP_FILES ON)
 # Fonts the PDF work falls back to; the Portuguese dictionary of the spelling suggestions.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-liberation2")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hunspell-pt-pt")
