@@ -2,7 +2,9 @@
 trivial command through the framework's channel: median and 99th percentile), beside the floor
 of the same trip in WebKitGTK alone (bench/piso_canal.cpp: with an isolated-world relay as ours,
 and straight to the handler), in rounds that take turns so that a busy machine weighs on each
-alike; and zavel's start-up to the first finished load of its main page, over a few starts.
+alike; zavel's start-up to the first finished load of its main page, over a few starts; and
+the longest gap of zavel's main loop (bench/ponte_ficheiros.py's ping to the window) while a
+page sends 20,000 trivial requests at once.
 
 Run: bench/shell_bench.sh [BUILD_DIR]."""
 
@@ -17,6 +19,7 @@ sys.path.insert(0, str(E2E))
 
 import executar  # noqa: E402
 import servidor  # noqa: E402
+from ponte_ficheiros import PingJanela  # noqa: E402
 
 
 def piso(args, display, relatorios, modo):
@@ -84,6 +87,22 @@ def main():
         print(f"start-up to first page load ({args.arranques} starts): median "
               f"{statistics.median(tempos) * 1000:.0f} ms, min {min(tempos) * 1000:.0f} ms, "
               f"max {max(tempos) * 1000:.0f} ms")
+
+        ctx = executar.Contexto(args, display, relatorios)
+        p = ctx.iniciar(endereco=ctx.pagina("/inundacao.html?n=20000"))
+        pulso = PingJanela(display, p.popen.pid)
+        pulso.start()
+        if ctx.relatorio("inundacao_inicio", 60) is None:
+            raise SystemExit("shell_bench: the flood page never started")
+        pulso.medir.set()
+        r = ctx.relatorio("inundacao", 300)
+        pulso.medir.clear()
+        pulso.parar.set()
+        ctx.fechar()
+        if r is None or not r.get("ok"):
+            raise SystemExit(f"shell_bench: the flood failed: {r}")
+        print(f"20,000 trivial requests at once: answered in {r['ms']:.0f} ms; longest gap of "
+              f"the main loop meanwhile {pulso.maior * 1000:.0f} ms ({pulso.respostas} pings)")
     finally:
         web.shutdown()
         xvfb.terminate()

@@ -39,24 +39,6 @@ Resultado<void> caminho_utilizavel(const std::filesystem::path& caminho) {
   return {};
 }
 
-FicheiroAberto::~FicheiroAberto() {
-  if (descritor_ >= 0) ::close(descritor_);
-}
-
-FicheiroAberto::FicheiroAberto(FicheiroAberto&& outro) noexcept : descritor_(outro.largar()) {}
-
-FicheiroAberto& FicheiroAberto::operator=(FicheiroAberto&& outro) noexcept {
-  if (this != &outro) {
-    if (descritor_ >= 0) ::close(descritor_);
-    descritor_ = outro.largar();
-  }
-  return *this;
-}
-
-int FicheiroAberto::largar() {
-  return std::exchange(descritor_, -1);
-}
-
 namespace {
 
 struct FicheiroRegular {

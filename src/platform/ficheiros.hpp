@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "comum/resultado.hpp"
+#include "platform/ficheiro_aberto.hpp"
 #include "platform/memoria_partilhada.hpp"
 
 namespace zavel::platform {
@@ -20,24 +21,6 @@ Erro erro_do_sistema(int codigo);
 // A path that holds a NUL byte is refused (EINVAL's text): the system would read it only up
 // to the NUL, another file's name. Every function here that takes a path checks it first.
 Resultado<void> caminho_utilizavel(const std::filesystem::path& caminho);
-
-// An open file descriptor, closed when the object goes out of scope (errors of that close
-// are lost: call fechar to see them).
-class FicheiroAberto {
- public:
-  explicit FicheiroAberto(int descritor) : descritor_(descritor) {}
-  ~FicheiroAberto();
-  FicheiroAberto(FicheiroAberto&& outro) noexcept;
-  FicheiroAberto& operator=(FicheiroAberto&& outro) noexcept;
-  FicheiroAberto(const FicheiroAberto&) = delete;
-  FicheiroAberto& operator=(const FicheiroAberto&) = delete;
-
-  int descritor() const { return descritor_; }
-  int largar();
-
- private:
-  int descritor_ = -1;
-};
 
 // A new file opened for writing (and reading back what was written); fails (EEXIST) when
 // anything already has that name, so a file someone else owns is never opened or truncated.

@@ -46,3 +46,20 @@ def evento_logo_atras_da_escuta_chega_pela_ordem(ctx):
         vistos[nome] = r["vistos"]
         ctx.processos[-1].terminar()
     verificar(vistos["rajada_com"] == vistos["rajada_sem"], f"order differs: {vistos}")
+
+
+@caso
+def respostas_a_uma_pagina_ocupada_chegam_todas(ctx):
+    # Many answers of bytes at once to a page whose script is busy meanwhile (it reads none of
+    # them for a while), and large answers at once, more than the web process keeps untaken:
+    # every one reaches the page whole.
+    extensoes = Path(ctx.args.anfitriao).parent.parent.parent / "extensoes-web"
+    for nome, n, tamanho, ocupado in (("ocupada", 600, 65536, 6000),
+                                      ("grandes", 12, 16 * 1024 * 1024, 0)):
+        consulta = f"relatorio={nome}&n={n}&tamanho={tamanho}&ocupado={ocupado}"
+        ctx.iniciar(comando=[ctx.args.anfitriao, ctx.pagina(f"/leituras_em_carga.html?{consulta}"),
+                             str(extensoes)])
+        r = ctx.relatorio(nome, 180)
+        verificar(r is not None and "erro" not in r, f"{nome}: report: {r}")
+        verificar(r["certas"] == n and r["erros"] == {}, f"{nome}: {r}")
+        ctx.processos[-1].terminar()

@@ -235,11 +235,12 @@ test('com a ligacao propria da pagina, pedidos, respostas e eventos passam por e
   assert.deepEqual(pedidos, ['"http://localhost:8080"\tb\n"eco"\n{"a":1}\n',
                              '"http://localhost:8080"\tb\n"ler_ficheiro_texto"\n{"caminho":"/t"}\n',
                              '"http://localhost:8080"\tb\n"outro"\n{}\n']);
-  bytes.aoResponder(7, ['{"a":1}']);
-  bytes.aoResponder(8, 'conteúdo');
-  bytes.aoResponder(9, null, 'recusado');
-  bytes.aoResponder(9, ['"outra vez"']);
-  bytes.aoResponder(42, ['"de ninguem"']);
+  // Taken answers say so; one nobody waits for does not (its block is then let go).
+  assert.equal(bytes.aoResponder(7, ['{"a":1}']), true);
+  assert.equal(bytes.aoResponder(8, 'conteúdo'), true);
+  assert.equal(bytes.aoResponder(9, null, 'recusado'), true);
+  assert.equal(bytes.aoResponder(9, ['"outra vez"']), false);
+  assert.equal(bytes.aoResponder(42, [5, 100]), false);
   assert.equal(JSON.stringify(await eco), '{"a":1}');
   assert.equal(await texto, 'conteúdo');
   await assert.rejects(recusa, (e) => e === 'recusado');

@@ -136,8 +136,8 @@ Resultado<void> Aplicacao::emitir(std::string_view evento, std::string_view payl
     for (auto& [rotulo, janela] : app->janelas) {
       if (janela->vista == nullptr) continue;
       auto ligacao = janela->ligacoes.find(webkit_web_view_get_page_id(janela->vista));
-      if (ligacao != janela->ligacoes.end() &&
-          ligacao->second->enviar(Trama{TipoTrama::evento, 0, detalhe, -1})) {
+      if (ligacao != janela->ligacoes.end() && !ligacao->second->fila_cheia() &&
+          ligacao->second->enviar(Trama{TipoTrama::evento, 0, detalhe, {}})) {
         continue;
       }
       webkit_web_view_evaluate_javascript(janela->vista, script.c_str(), -1, MUNDO_RELE, nullptr,

@@ -20,6 +20,7 @@
 #include "comum/base64.hpp"
 #include "json/argumentos.hpp"
 #include "platform/memoria_partilhada.hpp"
+#include "platform/webview/forma_resposta.hpp"
 #include "platform/webview/interno.hpp"
 #include "platform/webview/ligacao_direta.hpp"
 #include "platform/webview/mensagens_bytes.hpp"
@@ -35,121 +36,143 @@ JSCContext* contexto_respostas() {
   return contexto;
 }
 
-// The answer in the form the relay tells apart without reading it: a text answer as one
-// string, as it is (a file's Base64 needs no escaping and the page uses it unparsed); any other
-// answer as an array holding its JSON text. The text is released before WebKit copies it.
-JSCValue* valor_resposta(JsonResposta valor) {
-  JSCContext* contexto = contexto_respostas();
+// A value the page gets as it is when it is valid UTF-8 text (a file's Base64 needs no
+// escaping and the page uses it unparsed), as JSON otherwise.
+FormaResposta forma_do_valor(JsonResposta valor) {
   if (valor.is_string()) {
-    std::string texto = std::move(valor.get_ref<std::string&>());
-    valor = nullptr;
+    std::string& texto = valor.get_ref<std::string&>();
     if (g_utf8_validate(texto.data(), static_cast<gssize>(texto.size()), nullptr)) {
-      return jsc_value_new_string(contexto, texto.c_str());
+      return RespostaTexto{std::move(texto)};
     }
-    valor = std::move(texto);
   }
-  const std::string json = valor.dump(-1, ' ', false, JsonResposta::error_handler_t::replace);
-  return jsc_value_new_array(contexto, G_TYPE_STRING, json.c_str(), G_TYPE_NONE);
+  return RespostaJson{valor.dump(-1, ' ', false, JsonResposta::error_handler_t::replace)};
+}
+
+// The answer's form, by either road: bytes go by `enviar_bloco` (a block's number, or why
+// it could not be sent) ahead of the answer that names them.
+template <class EnviarBloco>
+FormaResposta forma_da_resposta(Resultado<Resposta> resultado, EnviarBloco enviar_bloco) {
+  if (!resultado) return RespostaErro{resultado.erro()};
+  if (auto* bytes = std::get_if<RespostaBytes>(&resultado.valor())) {
+    Resultado<std::uint64_t> numero = enviar_bloco(bytes->bytes);
+    if (!numero) return RespostaErro{numero.erro()};
+    return RespostaBloco{*numero, bytes->bytes->tamanho()};
+  }
+  return forma_do_valor(std::move(std::get<JsonResposta>(resultado.valor())));
 }
 
 // Below this size a file's contents cross as their Base64 text: a block costs a message more.
 constexpr std::size_t kBlocoMinimo = 64 * 1024;
 
-// The bytes go to the window's web process as a block; the relay, told its number and size,
-// takes it there and makes the Base64 text. False when the block could not be sent.
-bool enviar_bloco(JanelaNativa& janela, const BytesPartilhados& bytes, std::uint64_t& numero) {
-  if (janela.vista == nullptr || !bytes->fixar_tamanho()) return false;
+// The bytes go to the window's web process as a block by WebKit's message; the relay, told
+// its number and size, takes it there and makes the Base64 text.
+Resultado<std::uint64_t> enviar_bloco_por_mensagem(JanelaNativa* janela, const std::string& rotulo,
+                                                   const BytesPartilhados& bytes) {
+  if (janela == nullptr || janela->vista == nullptr) return janela_inexistente(rotulo);
+  if (auto fixado = bytes->fixar_tamanho(); !fixado) return fixado.erro_como_valor();
   GUnixFDList* descritores = g_unix_fd_list_new();
-  const bool juntou = g_unix_fd_list_append(descritores, bytes->descritor(), nullptr) >= 0;
+  GError* erro = nullptr;
+  const bool juntou = g_unix_fd_list_append(descritores, bytes->descritor(), &erro) >= 0;
+  std::uint64_t numero = 0;
   if (juntou) {
-    numero = janela.proximo_bloco++;
+    numero = janela->proximo_bloco++;
     WebKitUserMessage* mensagem =
         webkit_user_message_new_with_fd_list(MENSAGEM_BYTES, parametros_bloco(numero), descritores);
-    webkit_web_view_send_message_to_page(janela.vista, mensagem, nullptr, nullptr, nullptr);
+    webkit_web_view_send_message_to_page(janela->vista, mensagem, nullptr, nullptr, nullptr);
   }
   g_object_unref(descritores);
-  return juntou;
+  if (!juntou) {
+    Erro falhou = falha(erro->message);
+    g_error_free(erro);
+    return falhou;
+  }
+  return numero;
+}
+
+// The same block as a frame on the page's connection.
+Resultado<std::uint64_t> enviar_bloco_pela_ligacao(JanelaNativa* janela, const std::string& rotulo,
+                                                   LigacaoDireta& ligacao,
+                                                   const BytesPartilhados& bytes) {
+  if (janela == nullptr) return janela_inexistente(rotulo);
+  if (auto fixado = bytes->fixar_tamanho(); !fixado) return fixado.erro_como_valor();
+  platform::FicheiroAberto copia(fcntl(bytes->descritor(), F_DUPFD_CLOEXEC, 0));
+  if (!copia.aberto()) return falha(std::strerror(errno));
+  const std::uint64_t numero = janela->proximo_bloco++;
+  ligacao.enviar(Trama{TipoTrama::bloco, numero, {}, std::move(copia)});
+  return numero;
+}
+
+// The requests read from a page's connection and not answered yet: past kPedidosEmCurso
+// the connection is not read until some are answered. Main thread only.
+constexpr std::size_t kPedidosEmCurso = 256;
+struct EmCurso {
+  std::size_t pedidos = 0;
+};
+
+void pedido_acabado(const std::weak_ptr<LigacaoDireta>& ligacao, EmCurso& em_curso) {
+  --em_curso.pedidos;
+  if (auto l = ligacao.lock()) l->retomar();
 }
 
 // Where an answer goes: WebKit's reply to the script message, or a frame on the connection
-// the request came by.
+// the request came by (counted there until it is answered).
 struct Destino {
   explicit Destino(WebKitScriptMessageReply* r) : resposta(webkit_script_message_reply_ref(r)) {}
-  Destino(std::weak_ptr<LigacaoDireta> l, std::uint64_t n) : ligacao(std::move(l)), id(n) {}
+  Destino(std::weak_ptr<LigacaoDireta> l, std::uint64_t n, std::shared_ptr<EmCurso> e)
+      : ligacao(std::move(l)), id(n), em_curso(std::move(e)) {
+    ++em_curso->pedidos;
+  }
   ~Destino() {
     if (resposta != nullptr) webkit_script_message_reply_unref(resposta);
+    if (em_curso == nullptr || respondido) return;
+    // Never answered (its application gone): no longer counted, on the main thread.
+    auto* fim = new std::pair(std::move(ligacao), std::move(em_curso));
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer dados) -> gboolean {
+          auto* f = static_cast<decltype(fim)>(dados);
+          pedido_acabado(f->first, *f->second);
+          return G_SOURCE_REMOVE;
+        },
+        fim, [](gpointer dados) { delete static_cast<decltype(fim)>(dados); });
   }
   Destino(const Destino&) = delete;
   Destino& operator=(const Destino&) = delete;
   WebKitScriptMessageReply* resposta = nullptr;
   std::weak_ptr<LigacaoDireta> ligacao;
   std::uint64_t id = 0;
+  std::shared_ptr<EmCurso> em_curso;
+  mutable bool respondido = false;
 };
 
 void devolver_a_webkit(EstadoAplicacao& app, const std::string& rotulo,
                        WebKitScriptMessageReply* resposta, Resultado<Resposta> resultado) {
-  if (!resultado) {
-    webkit_script_message_reply_return_error_message(resposta, resultado.erro().c_str());
+  const FormaResposta forma =
+      forma_da_resposta(std::move(resultado), [&](const BytesPartilhados& bytes) {
+        return enviar_bloco_por_mensagem(app.procurar(rotulo), rotulo, bytes);
+      });
+  if (const auto* erro = std::get_if<RespostaErro>(&forma)) {
+    webkit_script_message_reply_return_error_message(resposta, erro->mensagem.c_str());
     return;
   }
-  JSCValue* valor = nullptr;
-  if (auto* bytes = std::get_if<RespostaBytes>(&resultado.valor())) {
-    // A block answer is [number, size]: two numbers, which no other answer form is.
-    JanelaNativa* janela = app.procurar(rotulo);
-    std::uint64_t numero = 0;
-    if (janela == nullptr || !enviar_bloco(*janela, bytes->bytes, numero)) {
-      webkit_script_message_reply_return_error_message(resposta,
-                                                       janela_inexistente(rotulo).mensagem.c_str());
-      return;
-    }
-    valor = jsc_value_new_array(contexto_respostas(), G_TYPE_DOUBLE, static_cast<double>(numero),
-                                G_TYPE_DOUBLE, static_cast<double>(bytes->bytes->tamanho()),
-                                G_TYPE_NONE);
-  } else {
-    valor = valor_resposta(std::move(std::get<JsonResposta>(resultado.valor())));
-  }
+  JSCValue* valor = valor_da_resposta(contexto_respostas(), forma);
   webkit_script_message_reply_return_value(resposta, valor);
   g_object_unref(valor);
 }
 
-// The same answer as frames: a block goes before the answer that names it ("número tamanho").
-// Nothing is sent when the page's process is gone.
+// The same answer as frames. Nothing is sent when the page's process is gone.
 void devolver_pela_ligacao(EstadoAplicacao& app, const std::string& rotulo, const Destino& destino,
                            Resultado<Resposta> resultado) {
+  destino.respondido = true;
   auto ligacao = destino.ligacao.lock();
-  if (!ligacao || !ligacao->aberta()) return;
-  Trama trama{TipoTrama::erro, destino.id, {}, -1};
-  if (!resultado) {
-    trama.conteudo = resultado.erro();
-  } else if (auto* bytes = std::get_if<RespostaBytes>(&resultado.valor())) {
-    JanelaNativa* janela = app.procurar(rotulo);
-    auto fixado = janela != nullptr ? bytes->bytes->fixar_tamanho() : Resultado<void>{};
-    const int copia =
-        janela != nullptr && fixado ? fcntl(bytes->bytes->descritor(), F_DUPFD_CLOEXEC, 0) : -1;
-    if (janela == nullptr) {
-      trama.conteudo = janela_inexistente(rotulo).mensagem;
-    } else if (!fixado) {
-      trama.conteudo = fixado.erro();
-    } else if (copia < 0) {
-      trama.conteudo = std::strerror(errno);
-    } else {
-      const std::uint64_t numero = janela->proximo_bloco++;
-      ligacao->enviar(Trama{TipoTrama::bloco, numero, {}, copia});
-      trama = Trama{TipoTrama::bloco_resposta, destino.id,
-                    std::to_string(numero) + " " + std::to_string(bytes->bytes->tamanho()), -1};
-    }
-  } else {
-    JsonResposta& valor = std::get<JsonResposta>(resultado.valor());
-    if (valor.is_string() &&
-        g_utf8_validate(valor.get_ref<std::string&>().data(),
-                        static_cast<gssize>(valor.get_ref<std::string&>().size()), nullptr)) {
-      trama = Trama{TipoTrama::texto, destino.id, std::move(valor.get_ref<std::string&>()), -1};
-    } else {
-      trama = Trama{TipoTrama::json, destino.id,
-                    valor.dump(-1, ' ', false, JsonResposta::error_handler_t::replace), -1};
-    }
+  if (ligacao && ligacao->aberta()) {
+    FormaResposta forma =
+        forma_da_resposta(std::move(resultado), [&](const BytesPartilhados& bytes) {
+          return enviar_bloco_pela_ligacao(app.procurar(rotulo), rotulo, *ligacao, bytes);
+        });
+    ligacao->enviar(trama_da_resposta(destino.id, std::move(forma)));
   }
-  ligacao->enviar(std::move(trama));
+  pedido_acabado(destino.ligacao, *destino.em_curso);
 }
 
 void devolver(EstadoAplicacao& app, const std::string& rotulo, const Destino& destino,
@@ -233,23 +256,29 @@ std::optional<Mensagem> ler_mensagem(JSCValue* valor) {
   return mensagem;
 }
 
-// The block a request names, taken from those its window received. An argument that is not
+// A block was taken from the window's store: the connections it held back read again.
+void bloco_tomado(JanelaNativa& janela) {
+  for (auto& [pagina, ligacao] : janela.ligacoes) ligacao->retomar();
+}
+
+// The block a request names, taken from those its window received (after the request's
+// permission is checked: a refused request's block is only let go). An argument that is not
 // a file's contents gets its text back (a valid Base64 text decoded and encoded again is the
 // same text).
 bool juntar_bloco(EstadoAplicacao& app, const std::string& rotulo, Mensagem& mensagem,
-                  PedidoComando& pedido) {
+                  PedidoComando* pedido) {
   if (!mensagem.bloco) return true;
   JanelaNativa* janela = app.procurar(rotulo);
   if (janela == nullptr) return false;
-  auto it = janela->bytes_recebidos.find(mensagem.bloco->second);
-  if (it == janela->bytes_recebidos.end()) return false;
-  BytesPartilhados bytes = std::move(it->second);
-  janela->bytes_recebidos.erase(it);
   auto& [chave, numero] = *mensagem.bloco;
+  std::optional<BytesPartilhados> bytes = janela->bytes_recebidos.tomar(numero);
+  bloco_tomado(*janela);
+  if (!bytes) return false;
+  if (pedido == nullptr) return true;
   if (app.configuracao.argumentos_base64.contains(chave)) {
-    pedido.bytes.emplace(chave, std::move(bytes));
+    pedido->bytes.emplace(chave, std::move(*bytes));
   } else {
-    pedido.argumentos[chave] = codificar_base64(bytes->vista());
+    pedido->argumentos[chave] = codificar_base64((*bytes)->vista());
   }
   return true;
 }
@@ -287,14 +316,15 @@ void tratar_pedido(EstadoAplicacao& app, const std::string& rotulo,
   PedidoComando pedido{std::move(mensagem->comando), std::move(mensagem->argumentos), rotulo,
                        std::move(mensagem->origem), responder};
   if (pedido.argumentos.is_null()) pedido.argumentos = Json::object();
-  if (!juntar_bloco(app, rotulo, *mensagem, pedido)) {
-    responder(falha("invalid command message"));
-    return;
-  }
-
+  // Before any of the request's bytes are taken in or encoded.
   if (!comando_autorizado(app.configuracao.permissoes, pedido.janela, pedido.origem,
                           pedido.comando)) {
+    juntar_bloco(app, rotulo, *mensagem, nullptr);
     responder(falha(texto_comando_recusado(pedido.comando)));
+    return;
+  }
+  if (!juntar_bloco(app, rotulo, *mensagem, &pedido)) {
+    responder(falha("invalid command message"));
     return;
   }
   if (pedido.comando == COMANDO_ESCUTAR) {
@@ -323,29 +353,30 @@ gboolean ao_receber_mensagem(WebKitUserContentManager*, JSCValue* valor,
   return TRUE;
 }
 
-// Kept until the request that follows takes it; a page that never sends its request leaves at
-// most a few behind.
-void guardar_bloco(JanelaNativa& janela, std::uint64_t numero, int descritor) {
-  auto aberta = platform::MemoriaPartilhada::abrir_recebida(descritor);
+// Kept until the request that follows takes it. On the page's connection a full store holds
+// the reading back, so nothing is dropped there; by WebKit's message nothing holds the page
+// back, and past the bound a new block is refused.
+void guardar_bloco(JanelaNativa& janela, std::uint64_t numero, platform::FicheiroAberto descritor,
+                   bool pela_ligacao) {
+  if (!pela_ligacao && janela.bytes_recebidos.cheio()) return;
+  auto aberta = platform::MemoriaPartilhada::abrir_recebida(descritor.largar());
   if (!aberta) return;
-  auto& recebidos = janela.bytes_recebidos;
-  recebidos[numero] =
-      std::make_shared<const platform::MemoriaPartilhada>(std::move(aberta).valor());
-  while (recebidos.size() > BLOCOS_POR_TOMAR) recebidos.erase(recebidos.begin());
+  janela.bytes_recebidos.guardar(
+      numero, std::make_shared<const platform::MemoriaPartilhada>(std::move(aberta).valor()));
 }
 
 // What the page's process sends on its connection: requests and the blocks they name.
 void ao_receber_trama(const std::weak_ptr<EstadoAplicacao>& peso, const std::string& rotulo,
-                      const std::weak_ptr<LigacaoDireta>& ligacao, Trama trama) {
+                      const std::weak_ptr<LigacaoDireta>& ligacao,
+                      const std::shared_ptr<EmCurso>& em_curso, Trama trama) {
   auto app = peso.lock();
   JanelaNativa* janela = app ? app->procurar(rotulo) : nullptr;
   if (janela != nullptr && trama.tipo == TipoTrama::pedido) {
     tratar_pedido(*app, rotulo, ler_mensagem(trama.conteudo),
-                  std::make_shared<const Destino>(ligacao, trama.numero));
+                  std::make_shared<const Destino>(ligacao, trama.numero, em_curso));
   } else if (janela != nullptr && trama.tipo == TipoTrama::bloco) {
-    guardar_bloco(*janela, trama.numero, std::exchange(trama.descritor, -1));
+    guardar_bloco(*janela, trama.numero, std::move(trama.descritor), true);
   }
-  largar_trama(trama);
 }
 
 // The reply without a connection: the page's requests then go by WebKit's messages.
@@ -373,10 +404,19 @@ void ligar_pagina(EstadoAplicacao& app, JanelaNativa& janela, WebKitUserMessage*
     return;
   }
   auto ligacao = std::make_shared<std::weak_ptr<LigacaoDireta>>();
+  auto em_curso = std::make_shared<EmCurso>();
+  // Not read while the page owes the program too much: answers it has not read, requests
+  // not answered yet, blocks not taken yet.
+  LigacaoDireta::Fluxo fluxo{true, [peso = app.weak_from_this(), rotulo = janela.rotulo, em_curso] {
+                               auto app = peso.lock();
+                               JanelaNativa* janela = app ? app->procurar(rotulo) : nullptr;
+                               return em_curso->pedidos < kPedidosEmCurso &&
+                                      (janela == nullptr || !janela->bytes_recebidos.cheio());
+                             }};
   auto nova = LigacaoDireta::abrir(
       par[0],
-      [peso = app.weak_from_this(), rotulo = janela.rotulo, ligacao](Trama trama) {
-        ao_receber_trama(peso, rotulo, *ligacao, std::move(trama));
+      [peso = app.weak_from_this(), rotulo = janela.rotulo, ligacao, em_curso](Trama trama) {
+        ao_receber_trama(peso, rotulo, *ligacao, em_curso, std::move(trama));
       },
       [peso = app.weak_from_this(), rotulo = janela.rotulo, pagina, ligacao] {
         auto app = peso.lock();
@@ -386,7 +426,8 @@ void ligar_pagina(EstadoAplicacao& app, JanelaNativa& janela, WebKitUserMessage*
         if (it != janela->ligacoes.end() && it->second == ligacao->lock()) {
           janela->ligacoes.erase(it);
         }
-      });
+      },
+      std::move(fluxo));
   *ligacao = nova;
   janela.ligacoes[pagina] = std::move(nova);
   GUnixFDList* descritores = g_unix_fd_list_new();
@@ -414,11 +455,8 @@ gboolean ao_receber_da_pagina(WebKitWebView*, WebKitUserMessage* mensagem, gpoin
   }
   auto recebido = ler_bloco(webkit_user_message_get_parameters(mensagem),
                             webkit_user_message_get_fd_list(mensagem));
-  if (!recebido) return TRUE;
-  if (encontrada) {
-    guardar_bloco(*encontrada->janela, recebido->numero, recebido->descritor);
-  } else {
-    close(recebido->descritor);
+  if (recebido && encontrada) {
+    guardar_bloco(*encontrada->janela, recebido->numero, std::move(recebido->descritor), false);
   }
   return TRUE;
 }

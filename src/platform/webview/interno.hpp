@@ -19,6 +19,7 @@
 
 #include "comum/pool_fios.hpp"
 #include "platform/webview/aplicacao.hpp"
+#include "platform/webview/mensagens_bytes.hpp"
 
 namespace zavel::webview {
 
@@ -32,7 +33,7 @@ struct JanelaNativa {
   OpcoesJanela opcoes;
   GanchosJanela ganchos;
   // Blocks of bytes the page's side sent for its next requests, by their number.
-  std::map<std::uint64_t, BytesPartilhados> bytes_recebidos;
+  BlocosPorTomar<BytesPartilhados> bytes_recebidos;
   std::uint64_t proximo_bloco = 1;  // the number of the next block sent to the page
   // The connections of the page's processes, by their page's number (WebKit's page id: a new
   // process for a new site has a page of its own, and one kept for going back keeps its own).

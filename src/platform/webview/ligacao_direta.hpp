@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ficheiro_aberto.hpp"
+
 namespace zavel::webview {
 
 // The web extension's message asking for its page's connection; the reply carries the
@@ -38,46 +40,79 @@ struct Trama {
   TipoTrama tipo = TipoTrama::pedido;
   std::uint64_t numero = 0;
   std::string conteudo;
-  int descritor = -1;  // a block's memory file, owned by the frame until it is sent or taken
+  platform::FicheiroAberto descritor;  // a block's memory file, until it is sent or taken
 };
 
-// Closes the descriptor a frame still owns.
-void largar_trama(Trama& trama);
+// Flow control: this side stops reading the other while it holds too much for it, and reads
+// again once that drains; nothing is dropped and the connection stays open.
+struct FluxoLigacao {
+  // Also while the frames waiting to be sent pass their bounds (the program's side: a page
+  // that does not read must not make it hold without end). Off on the side whose reading is
+  // what lets the other side's queue drain.
+  bool parar_com_fila = false;
+  // And while this says no (what the owner holds for the other side); call `retomar` when
+  // it may have changed.
+  std::function<bool()> pode_ler;
+};
 
 class LigacaoDireta : public std::enable_shared_from_this<LigacaoDireta> {
  public:
   using AoReceber = std::function<void(Trama)>;
 
+  using Fluxo = FluxoLigacao;
+
   // Takes `socket` (one end of a SOCK_SEQPACKET pair) and reads it on the default main
   // context; `ao_receber` gets each frame, `ao_fechar` once, when the other end is gone or a
   // frame is malformed. Either may drop the last reference to the connection.
   static std::shared_ptr<LigacaoDireta> abrir(int socket, AoReceber ao_receber,
-                                              std::function<void()> ao_fechar);
+                                              std::function<void()> ao_fechar, Fluxo fluxo = {});
   ~LigacaoDireta();
   LigacaoDireta(const LigacaoDireta&) = delete;
   LigacaoDireta& operator=(const LigacaoDireta&) = delete;
 
-  // Queued behind what was not sent yet and sent as soon as the socket takes it; a long
-  // content travels in a memory file. False once the connection is closed (the frame's
-  // descriptor is closed then); a frame that cannot be sent (no memory file for its content,
-  // or too many waiting for a side that does not read) closes it.
+  // Queued behind what was not sent yet and sent as soon as the socket takes it, however
+  // many wait (flow control bounds them); a long content travels in a memory file. False
+  // once the connection is closed; a content that cannot be put in a memory file closes it.
   bool enviar(Trama trama);
   bool aberta() const { return socket_ >= 0; }
   void fechar();
 
+  // Reads again if nothing holds it back any more.
+  void retomar();
+  // Whether the other side is being read now (not held back by flow control).
+  bool a_ler() const { return estado_leitura_ != Leitura::parada; }
+  struct Fila {
+    std::size_t tramas = 0;
+    std::size_t descritores = 0;
+    std::size_t bytes = 0;
+  };
+  const Fila& fila() const { return fila_; }
+  // Past this, an event is better sent another way: the queue is the answers' (Fluxo bounds
+  // the answers the other side can make this side owe; events are not bounded that way).
+  bool fila_cheia() const;
+
  private:
+  enum class Leitura { a_ler, parada, a_ceder };
   LigacaoDireta() = default;
   void ler();
   void escrever();
   void vigiar_escrita();
+  bool deve_parar() const;
+  void vigiar_leitura(Leitura estado);
 
   int socket_ = -1;
   AoReceber ao_receber_;
   std::function<void()> ao_fechar_;
+  Fluxo fluxo_;
+  Leitura estado_leitura_ = Leitura::a_ler;
   GSource* leitura_ = nullptr;
   GSource* escrita_ = nullptr;
-  std::deque<Trama> por_enviar_;
-  std::size_t descritores_em_fila_ = 0;
+  struct EmFila {
+    Trama trama;
+    std::size_t bytes;  // its content's size, also when it went into a memory file
+  };
+  std::deque<EmFila> por_enviar_;
+  Fila fila_;
   std::vector<char> entrada_;  // one packet's content, read in place
 };
 

@@ -30,9 +30,6 @@ struct Extremo {
     ligacao = LigacaoDireta::abrir(
         socket, [this](Trama t) { recebidas.push_back(std::move(t)); }, [this] { ++fechos; });
   }
-  ~Extremo() {
-    for (Trama& t : recebidas) largar_trama(t);
-  }
 };
 
 std::string conteudo_de(std::size_t tamanho, char semente) {
@@ -53,16 +50,17 @@ TEST(LigacaoDireta, TramasChegamPelaOrdemAtravesDeUmSocketCheioEDeConteudosLongo
   constexpr int kTramas = 400;
   for (int i = 0; i < kTramas; ++i) {
     ASSERT_TRUE(pagina.ligacao->enviar(
-        Trama{TipoTrama::pedido, static_cast<std::uint64_t>(i), conteudo_de(40000, char(i)), -1}));
+        Trama{TipoTrama::pedido, static_cast<std::uint64_t>(i), conteudo_de(40000, char(i)), {}}));
   }
   const std::string longo = conteudo_de(3 * 1024 * 1024 + 7, 'x');
-  ASSERT_TRUE(pagina.ligacao->enviar(Trama{TipoTrama::texto, 9999, longo, -1}));
+  ASSERT_TRUE(pagina.ligacao->enviar(Trama{TipoTrama::texto, 9999, longo, {}}));
   auto bloco = platform::MemoriaPartilhada::criar(5000);
   ASSERT_TRUE(bloco);
   std::fill_n(bloco->dados(), 5000, 'b');
   ASSERT_TRUE(bloco->selar());
-  ASSERT_TRUE(pagina.ligacao->enviar(Trama{TipoTrama::bloco, 7, {}, dup(bloco->descritor())}));
-  ASSERT_TRUE(pagina.ligacao->enviar(Trama{TipoTrama::evento, 0, "", -1}));
+  ASSERT_TRUE(pagina.ligacao->enviar(
+      Trama{TipoTrama::bloco, 7, {}, platform::FicheiroAberto(dup(bloco->descritor()))}));
+  ASSERT_TRUE(pagina.ligacao->enviar(Trama{TipoTrama::evento, 0, "", {}}));
 
   esperar_que([&] { return programa.recebidas.size() == kTramas + 3; });
   for (int i = 0; i < kTramas; ++i) {
@@ -70,15 +68,15 @@ TEST(LigacaoDireta, TramasChegamPelaOrdemAtravesDeUmSocketCheioEDeConteudosLongo
     ASSERT_EQ(t.tipo, TipoTrama::pedido);
     ASSERT_EQ(t.numero, static_cast<std::uint64_t>(i));
     ASSERT_EQ(t.conteudo, conteudo_de(40000, char(i)));
-    ASSERT_EQ(t.descritor, -1);
+    ASSERT_FALSE(t.descritor.aberto());
   }
   const Trama& texto = programa.recebidas[kTramas];
   EXPECT_EQ(texto.numero, 9999u);
   EXPECT_TRUE(texto.conteudo == longo);
-  EXPECT_EQ(texto.descritor, -1);
+  EXPECT_FALSE(texto.descritor.aberto());
   Trama& recebido = programa.recebidas[kTramas + 1];
   ASSERT_EQ(recebido.tipo, TipoTrama::bloco);
-  auto aberto = platform::MemoriaPartilhada::abrir_recebida(std::exchange(recebido.descritor, -1));
+  auto aberto = platform::MemoriaPartilhada::abrir_recebida(recebido.descritor.largar());
   ASSERT_TRUE(aberto);
   EXPECT_EQ(aberto->vista(), std::string(5000, 'b'));
   EXPECT_EQ(programa.recebidas[kTramas + 2].tipo, TipoTrama::evento);
@@ -118,7 +116,7 @@ TEST(LigacaoDireta, PacoteMalFormadoFechaALigacao) {
     EXPECT_EQ(programa.fechos, 1);
     EXPECT_TRUE(programa.recebidas.empty());
     EXPECT_FALSE(programa.ligacao->aberta());
-    EXPECT_FALSE(programa.ligacao->enviar(Trama{TipoTrama::texto, 1, "x", -1}));
+    EXPECT_FALSE(programa.ligacao->enviar(Trama{TipoTrama::texto, 1, "x", {}}));
     close(par[1]);
   }
 }
@@ -139,8 +137,8 @@ TEST(LigacaoDireta, FimDoOutroLadoAvisaUmaVezMesmoQuandoOAvisoLargaALigacao) {
       [&] { ++fechos; });
   auto pagina = LigacaoDireta::abrir(
       par[1], [](Trama) {}, [] {});
-  ASSERT_TRUE(pagina->enviar(Trama{TipoTrama::pedido, 1, "a", -1}));
-  ASSERT_TRUE(pagina->enviar(Trama{TipoTrama::pedido, 2, "b", -1}));
+  ASSERT_TRUE(pagina->enviar(Trama{TipoTrama::pedido, 1, "a", {}}));
+  ASSERT_TRUE(pagina->enviar(Trama{TipoTrama::pedido, 2, "b", {}}));
   esperar_que([&] { return !programa; });
   EXPECT_EQ(numeros, std::vector<std::uint64_t>{1});
 
@@ -181,7 +179,7 @@ TEST(LigacaoDireta, EnvioQueFalhaFechaMesmoQuandoOAvisoLargaALigacao) {
       });
   close(par[1]);
   LigacaoDireta* ligacao = programa.get();
-  EXPECT_FALSE(ligacao->enviar(Trama{TipoTrama::texto, 1, "x", -1}));
+  EXPECT_FALSE(ligacao->enviar(Trama{TipoTrama::texto, 1, "x", {}}));
   EXPECT_EQ(fechos, 1);
   EXPECT_FALSE(programa);
 }
@@ -224,17 +222,6 @@ TEST(LigacaoDireta, OQueOOutroLadoFazSegurarTemLimite) {
          ASSERT_GE(enviar_pacote(outro, {}, d), 0);
          close(d);
        }},
-      {"blocos a um lado que nao le",
-       [&](int, LigacaoDireta& programa) {
-         const int d = memoria(10, true);
-         bool aceite = true;
-         for (int i = 0; i < 1000 && aceite; ++i) {
-           aceite = programa.enviar(Trama{
-               TipoTrama::bloco, static_cast<std::uint64_t>(i), {}, fcntl(d, F_DUPFD_CLOEXEC, 0)});
-         }
-         EXPECT_FALSE(aceite);
-         close(d);
-       }},
   };
   // The main context makes its own wake-up descriptor on first use: made before counting.
   g_main_context_iteration(nullptr, FALSE);
@@ -251,6 +238,104 @@ TEST(LigacaoDireta, OQueOOutroLadoFazSegurarTemLimite) {
     close(par[1]);
     EXPECT_EQ(descritores_abertos(), antes);
   }
+}
+
+}  // namespace
+}  // namespace zavel::webview
+
+namespace zavel::webview {
+namespace {
+
+// A side that stops reading for a while (a busy page) and then reads again gets every answer,
+// in order, and the connection stays open; meanwhile the answering side stops taking its
+// requests once what waits for it passes the bounds, so what it holds stays bounded.
+TEST(LigacaoDireta, UmLadoQueDeixaDeLerERetomaRecebeTudo) {
+  int par[2];
+  ASSERT_TRUE(criar_par_ligacao(par));
+  auto memoria = platform::MemoriaPartilhada::criar(10);
+  ASSERT_TRUE(memoria);
+  ASSERT_TRUE(memoria->selar());
+  const int bloco = memoria->descritor();
+
+  bool pagina_le = false;
+  std::vector<Trama> recebidas;
+  int fechos = 0;
+  auto pagina = LigacaoDireta::abrir(
+      par[1], [&](Trama t) { recebidas.push_back(std::move(t)); }, [&] { ++fechos; },
+      {false, [&] { return pagina_le; }});
+  // Each request answered with a block and the answer that names it, as the program does.
+  std::shared_ptr<LigacaoDireta> programa;
+  std::size_t pedidos = 0;
+  std::size_t maior_fila = 0;
+  programa = LigacaoDireta::abrir(
+      par[0],
+      [&](Trama t) {
+        ++pedidos;
+        programa->enviar(
+            Trama{TipoTrama::bloco, t.numero, {}, platform::FicheiroAberto(dup(bloco))});
+        programa->enviar(Trama{TipoTrama::bloco_resposta, t.numero, "1 10", {}});
+        maior_fila = std::max(maior_fila, programa->fila().descritores);
+      },
+      [&] { ++fechos; }, {true, nullptr});
+
+  // Far more requests than any bound of the answering side.
+  constexpr std::size_t kPedidos = 3000;
+  for (std::size_t i = 0; i < kPedidos; ++i) {
+    ASSERT_TRUE(pagina->enviar(Trama{TipoTrama::pedido, i, "pedido", {}}));
+  }
+  esperar_que([&] { return !programa->a_ler(); });
+  EXPECT_LT(pedidos, kPedidos);
+  const std::size_t retidos = programa->fila().descritores;
+
+  pagina_le = true;
+  pagina->retomar();
+  esperar_que([&] { return recebidas.size() == 2 * kPedidos || fechos > 0; });
+  EXPECT_EQ(fechos, 0);
+  EXPECT_TRUE(programa->aberta());
+  EXPECT_TRUE(pagina->aberta());
+  ASSERT_EQ(recebidas.size(), 2 * kPedidos);
+  for (std::size_t i = 0; i < kPedidos; ++i) {
+    ASSERT_EQ(recebidas[2 * i].tipo, TipoTrama::bloco);
+    ASSERT_EQ(recebidas[2 * i].numero, i);
+    ASSERT_TRUE(recebidas[2 * i].descritor.aberto());
+    ASSERT_EQ(recebidas[2 * i + 1].tipo, TipoTrama::bloco_resposta);
+    ASSERT_EQ(recebidas[2 * i + 1].numero, i);
+  }
+  // What it held while not read: the bound and the last turn's answers, not the 3000.
+  EXPECT_LE(maior_fila, retidos + 2);
+  EXPECT_LT(maior_fila, std::size_t{200});
+}
+
+// The reading held back by its owner (requests being run, blocks not taken) resumes when told.
+TEST(LigacaoDireta, LeituraRetidaPeloDonoRetomaQuandoOsPedidosAcabam) {
+  int par[2];
+  ASSERT_TRUE(criar_par_ligacao(par));
+  std::size_t em_curso = 0;
+  std::vector<std::uint64_t> lidos;
+  std::shared_ptr<LigacaoDireta> programa;
+  programa = LigacaoDireta::abrir(
+      par[0],
+      [&](Trama t) {
+        lidos.push_back(t.numero);
+        ++em_curso;
+      },
+      [] {}, {true, [&] { return em_curso < 4; }});
+  Extremo pagina(par[1]);
+  for (std::uint64_t i = 0; i < 10; ++i) {
+    ASSERT_TRUE(pagina.ligacao->enviar(Trama{TipoTrama::pedido, i, "x", {}}));
+  }
+  esperar_que([&] { return !programa->a_ler(); });
+  EXPECT_EQ(lidos.size(), 4u);
+  em_curso = 0;
+  programa->retomar();
+  esperar_que([&] { return lidos.size() >= 8; });
+  esperar_que([&] { return !programa->a_ler(); });
+  EXPECT_EQ(lidos.size(), 8u);
+  em_curso = 0;
+  programa->retomar();
+  esperar_que([&] { return lidos.size() == 10; });
+  EXPECT_EQ(lidos, (std::vector<std::uint64_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(pagina.fechos, 0);
 }
 
 }  // namespace

@@ -26,7 +26,6 @@
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
-#include <charconv>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -36,6 +35,7 @@
 #include <vector>
 
 #include "platform/memoria_partilhada.hpp"
+#include "platform/webview/forma_resposta.hpp"
 #include "platform/webview/ligacao_direta.hpp"
 #include "platform/webview/mensagens_bytes.hpp"
 #include "platform/webview/scripts_pagina.hpp"
@@ -48,20 +48,14 @@ using zavel::webview::Trama;
 
 constexpr char kObjeto[] = "__zavel_bytes";
 
-struct Descritor {
-  explicit Descritor(int d) : valor(d) {}
-  Descritor(const Descritor&) = delete;
-  Descritor& operator=(const Descritor&) = delete;
-  ~Descritor() {
-    if (valor >= 0) close(valor);
-  }
-  int valor;
-};
+using zavel::platform::FicheiroAberto;
 
 struct EstadoPagina {
   std::uint64_t proximo = 1;
-  std::map<std::uint64_t, std::unique_ptr<Descritor>> feitos;
-  std::map<std::uint64_t, std::unique_ptr<Descritor>> recebidos;
+  std::map<std::uint64_t, FicheiroAberto> feitos;
+  // The program's blocks the relay has not taken yet: while full, the connection that brings
+  // them is not read (the program then holds back in turn); none is ever dropped untaken.
+  zavel::webview::BlocosPorTomar<FicheiroAberto> recebidos;
   // The page's connection: asked for once the page's top frame has its relay (the page is
   // committed then: WebKit drops a provisional page's messages); frames sent before it comes
   // wait in order. Without one (refused, or closed) requests go by WebKit's messages.
@@ -108,7 +102,6 @@ bool enviar_trama(EstadoPagina& estado, Trama trama) {
     case EstadoPagina::Ligacao::sem:
       break;
   }
-  zavel::webview::largar_trama(trama);
   return false;
 }
 
@@ -125,13 +118,18 @@ double pedir(JSCValue* texto, gpointer dados) {
   auto& estado = blocos(dados);
   if (estado.estado == EstadoPagina::Ligacao::sem || !jsc_value_is_string(texto)) return 0;
   const std::uint64_t numero = estado.proximo_pedido++;
-  if (!enviar_trama(estado, Trama{TipoTrama::pedido, numero, texto_de(texto), -1})) return 0;
+  if (!enviar_trama(estado, Trama{TipoTrama::pedido, numero, texto_de(texto), {}})) return 0;
   return static_cast<double>(numero);
 }
 
-int procurar(const std::map<std::uint64_t, std::unique_ptr<Descritor>>& mapa, double numero) {
-  auto it = mapa.find(static_cast<std::uint64_t>(numero));
-  return it == mapa.end() ? -1 : it->second->valor;
+int procurar_feito(EstadoPagina& estado, double numero) {
+  auto it = estado.feitos.find(static_cast<std::uint64_t>(numero));
+  return it == estado.feitos.end() ? -1 : it->second.descritor();
+}
+
+int procurar_recebido(EstadoPagina& estado, double numero) {
+  const FicheiroAberto* bloco = estado.recebidos.procurar(static_cast<std::uint64_t>(numero));
+  return bloco == nullptr ? -1 : bloco->descritor();
 }
 
 std::string_view bytes_de(JSCValue* vista) {
@@ -154,12 +152,12 @@ double criar(double tamanho, gpointer dados) {
   if (!descritor) return 0;
   auto& b = blocos(dados);
   const std::uint64_t numero = b.proximo++;
-  b.feitos[numero] = std::make_unique<Descritor>(*descritor);
+  b.feitos[numero] = FicheiroAberto(*descritor);
   return static_cast<double>(numero);
 }
 
 gboolean escrever(double numero, JSCValue* vista, double posicao, gpointer dados) {
-  const int descritor = procurar(blocos(dados).feitos, numero);
+  const int descritor = procurar_feito(blocos(dados), numero);
   if (descritor < 0 || !posicao_valida(posicao)) return FALSE;
   return zavel::platform::escrever_memoria(descritor, bytes_de(vista),
                                            static_cast<std::size_t>(posicao))
@@ -186,34 +184,31 @@ gboolean enviar(double numero, gpointer dados) {
   auto& feitos = estado.feitos;
   auto it = feitos.find(static_cast<std::uint64_t>(numero));
   if (it == feitos.end()) return FALSE;
-  const std::unique_ptr<Descritor> descritor = std::move(it->second);
+  FicheiroAberto descritor = std::move(it->second);
   feitos.erase(it);
-  if (!zavel::platform::fixar_tamanho_memoria(descritor->valor)) return FALSE;
+  if (!zavel::platform::fixar_tamanho_memoria(descritor.descritor())) return FALSE;
   // Behind the requests already sent, on the page's connection when it has one.
   if (estado.estado != EstadoPagina::Ligacao::sem) {
-    Trama trama{TipoTrama::bloco,
-                static_cast<std::uint64_t>(numero),
-                {},
-                std::exchange(descritor->valor, -1)};
+    Trama trama{TipoTrama::bloco, static_cast<std::uint64_t>(numero), {}, std::move(descritor)};
     return enviar_trama(estado, std::move(trama)) ? TRUE : FALSE;
   }
   WebKitWebPage* pagina =
       webkit_web_extension_get_page(extensao_web(), static_cast<DadosFuncao*>(dados)->pagina);
   return pagina != nullptr && enviar_bloco_por_mensagem(pagina, static_cast<std::uint64_t>(numero),
-                                                        descritor->valor)
+                                                        descritor.descritor())
              ? TRUE
              : FALSE;
 }
 
 double tamanho(double numero, gpointer dados) {
-  const int descritor = procurar(blocos(dados).recebidos, numero);
+  const int descritor = procurar_recebido(blocos(dados), numero);
   if (descritor < 0) return -1;
   auto t = zavel::platform::tamanho_memoria(descritor);
   return t ? static_cast<double>(*t) : -1;
 }
 
 gboolean ler(double numero, JSCValue* destino, double posicao, gpointer dados) {
-  const int descritor = procurar(blocos(dados).recebidos, numero);
+  const int descritor = procurar_recebido(blocos(dados), numero);
   const std::string_view bytes = bytes_de(destino);
   if (descritor < 0 || bytes.empty() || !posicao_valida(posicao)) return FALSE;
   return zavel::platform::ler_memoria(descritor, const_cast<char*>(bytes.data()), bytes.size(),
@@ -226,8 +221,14 @@ void largar(double numero, gpointer dados) {
   blocos(dados).feitos.erase(static_cast<std::uint64_t>(numero));
 }
 
+// A block the relay has taken, or one it will not take: the connection may be read again.
+void largar_recebido(EstadoPagina& estado, std::uint64_t numero) {
+  estado.recebidos.largar(numero);
+  if (estado.ligacao) estado.ligacao->retomar();
+}
+
 void libertar(double numero, gpointer dados) {
-  blocos(dados).recebidos.erase(static_cast<std::uint64_t>(numero));
+  largar_recebido(blocos(dados), static_cast<std::uint64_t>(numero));
 }
 
 template <class F, class... Tipos>
@@ -263,6 +264,10 @@ void instalar(WebKitWebPage* pagina, WebKitFrame* quadro) {
     definir_funcao(objeto, contexto, "libertar", libertar, ligacao, G_TYPE_NONE, n);
     jsc_value_object_define_property_data(global, kObjeto, JSC_VALUE_PROPERTY_CONFIGURABLE, objeto);
     g_object_unref(objeto);
+    // A new document: the blocks kept for the one before will never be taken.
+    EstadoPagina& estado = paginas()[ligacao.pagina];
+    estado.recebidos.largar_todos();
+    if (estado.ligacao) estado.ligacao->retomar();
   }
   g_object_unref(global);
   g_object_unref(contexto);
@@ -282,14 +287,16 @@ JSCContext* contexto_rele(WebKitWebPage* pagina) {
 }
 
 // Calls the relay's `funcao` on the page's top frame with `valores` (taken), when the relay set
-// it there.
-void chamar_rele(WebKitWebPage* pagina, const char* funcao, std::vector<JSCValue*> valores) {
+// it there: whether it answered true.
+bool chamar_rele(WebKitWebPage* pagina, const char* funcao, std::vector<JSCValue*> valores) {
   JSCContext* contexto = contexto_rele(pagina);
   JSCValue* objeto = jsc_context_get_value(contexto, kObjeto);
+  bool verdade = false;
   if (jsc_value_is_object(objeto)) {
     JSCValue* f = jsc_value_object_get_property(objeto, funcao);
     if (jsc_value_is_function(f)) {
       JSCValue* r = jsc_value_function_callv(f, static_cast<guint>(valores.size()), valores.data());
+      verdade = r != nullptr && jsc_value_is_boolean(r) && jsc_value_to_boolean(r);
       g_clear_object(&r);
     }
     g_object_unref(f);
@@ -297,6 +304,7 @@ void chamar_rele(WebKitWebPage* pagina, const char* funcao, std::vector<JSCValue
   for (JSCValue* v : valores) g_object_unref(v);
   g_object_unref(objeto);
   g_object_unref(contexto);
+  return verdade;
 }
 
 JSCValue* texto_js(JSCContext* contexto, const std::string& texto) {
@@ -307,72 +315,38 @@ JSCValue* texto_js(JSCContext* contexto, const std::string& texto) {
 }
 
 // A block the program sent: kept for the relay, which is told it came.
-void guardar_bloco(WebKitWebPage* pagina, std::uint64_t numero, int descritor) {
-  auto& recebidos = paginas()[webkit_web_page_get_id(pagina)].recebidos;
-  recebidos[numero] = std::make_unique<Descritor>(descritor);
-  while (recebidos.size() > zavel::webview::BLOCOS_POR_TOMAR) recebidos.erase(recebidos.begin());
+void guardar_bloco(WebKitWebPage* pagina, std::uint64_t numero, FicheiroAberto descritor) {
+  paginas()[webkit_web_page_get_id(pagina)].recebidos.guardar(numero, std::move(descritor));
   JSCContext* contexto = contexto_rele(pagina);
   chamar_rele(pagina, "aoChegar", {jsc_value_new_number(contexto, static_cast<double>(numero))});
   g_object_unref(contexto);
 }
 
-// "número tamanho" of a block answer, or nothing.
-std::optional<std::pair<std::uint64_t, std::uint64_t>> bloco_da_resposta(std::string_view t) {
-  std::uint64_t numero = 0;
-  std::uint64_t tamanho = 0;
-  const char* fim = t.data() + t.size();
-  auto [p, e] = std::from_chars(t.data(), fim, numero);
-  if (e != std::errc() || p == fim || *p != ' ') return std::nullopt;
-  auto [q, f] = std::from_chars(p + 1, fim, tamanho);
-  if (f != std::errc() || q != fim) return std::nullopt;
-  return std::pair{numero, tamanho};
-}
-
-// A frame on the page's connection, handed to the relay in the form WebKit's reply would take.
+// A frame on the page's connection, handed to the relay as WebKit's reply would give it. The
+// block of an answer the relay does not take (its document is gone) is let go.
 void ao_receber_trama(guint64 id, Trama trama) {
   WebKitWebPage* pagina = webkit_web_extension_get_page(extensao_web(), id);
-  if (pagina == nullptr) {
-    zavel::webview::largar_trama(trama);
-    return;
-  }
+  if (pagina == nullptr) return;
   if (trama.tipo == TipoTrama::bloco) {
-    guardar_bloco(pagina, trama.numero, std::exchange(trama.descritor, -1));
+    guardar_bloco(pagina, trama.numero, std::move(trama.descritor));
     return;
   }
   JSCContext* contexto = contexto_rele(pagina);
-  JSCValue* numero = jsc_value_new_number(contexto, static_cast<double>(trama.numero));
-  switch (trama.tipo) {
-    case TipoTrama::texto:
-      chamar_rele(pagina, "aoResponder", {numero, texto_js(contexto, trama.conteudo)});
-      break;
-    case TipoTrama::json:
-      chamar_rele(pagina, "aoResponder",
-                  {numero, jsc_value_new_array(contexto, G_TYPE_STRING, trama.conteudo.c_str(),
-                                               G_TYPE_NONE)});
-      break;
-    case TipoTrama::bloco_resposta:
-      if (auto b = bloco_da_resposta(trama.conteudo)) {
-        chamar_rele(pagina, "aoResponder",
-                    {numero, jsc_value_new_array(contexto, G_TYPE_DOUBLE,
-                                                 static_cast<double>(b->first), G_TYPE_DOUBLE,
-                                                 static_cast<double>(b->second), G_TYPE_NONE)});
-      } else {
-        chamar_rele(pagina, "aoResponder",
-                    {numero, jsc_value_new_null(contexto),
-                     jsc_value_new_string(contexto, "invalid command answer")});
-      }
-      break;
-    case TipoTrama::erro:
-      chamar_rele(pagina, "aoResponder",
-                  {numero, jsc_value_new_null(contexto), texto_js(contexto, trama.conteudo)});
-      break;
-    case TipoTrama::evento:
-      g_object_unref(numero);
-      chamar_rele(pagina, "aoEvento", {texto_js(contexto, trama.conteudo)});
-      break;
-    default:
-      g_object_unref(numero);
-      break;
+  if (trama.tipo == TipoTrama::evento) {
+    chamar_rele(pagina, "aoEvento", {texto_js(contexto, trama.conteudo)});
+  } else if (const std::uint64_t pedido = trama.numero;
+             auto forma = zavel::webview::resposta_da_trama(std::move(trama))) {
+    JSCValue* numero = jsc_value_new_number(contexto, static_cast<double>(pedido));
+    const auto* erro = std::get_if<zavel::webview::RespostaErro>(&*forma);
+    const bool tomada =
+        erro != nullptr
+            ? chamar_rele(
+                  pagina, "aoResponder",
+                  {numero, jsc_value_new_null(contexto), texto_js(contexto, erro->mensagem)})
+            : chamar_rele(pagina, "aoResponder",
+                          {numero, zavel::webview::valor_da_resposta(contexto, *forma)});
+    const auto* bloco = std::get_if<zavel::webview::RespostaBloco>(&*forma);
+    if (!tomada && bloco != nullptr) largar_recebido(paginas()[id], bloco->numero);
   }
   g_object_unref(contexto);
 }
@@ -397,9 +371,8 @@ void sem_ligacao(WebKitWebPage* pagina, std::vector<Trama> em_espera) {
     if (trama.tipo == TipoTrama::pedido) {
       pedidos.push_back(static_cast<double>(trama.numero));
     } else if (trama.tipo == TipoTrama::bloco && pagina != nullptr) {
-      enviar_bloco_por_mensagem(pagina, trama.numero, trama.descritor);
+      enviar_bloco_por_mensagem(pagina, trama.numero, trama.descritor.descritor());
     }
-    zavel::webview::largar_trama(trama);
   }
   if (pagina == nullptr || pedidos.empty()) return;
   JSCContext* contexto = contexto_rele(pagina);
@@ -436,16 +409,18 @@ void ao_ligar(GObject* fonte, GAsyncResult* resultado, gpointer dados) {
     sem_ligacao(webkit_web_extension_get_page(extensao_web(), id), std::move(em_espera));
     return;
   }
+  // Held back only by the blocks the relay has not taken: what this side sends waits in its
+  // queue meanwhile, and it is this side's reading that lets the program's queue drain.
+  LigacaoDireta::Fluxo fluxo{false, [id] {
+                               auto it = paginas().find(id);
+                               return it == paginas().end() || !it->second.recebidos.cheio();
+                             }};
   estado.ligacao = LigacaoDireta::abrir(
       descritor, [id](Trama trama) { ao_receber_trama(id, std::move(trama)); },
-      [id] { ao_fechar(id); });
+      [id] { ao_fechar(id); }, std::move(fluxo));
   estado.estado = EstadoPagina::Ligacao::ligada;
   for (Trama& trama : em_espera) {
-    if (estado.estado == EstadoPagina::Ligacao::ligada) {
-      estado.ligacao->enviar(std::move(trama));
-    } else {
-      zavel::webview::largar_trama(trama);
-    }
+    if (estado.estado == EstadoPagina::Ligacao::ligada) estado.ligacao->enviar(std::move(trama));
   }
 }
 
@@ -469,7 +444,7 @@ gboolean ao_receber_mensagem(WebKitWebPage* pagina, WebKitUserMessage* mensagem,
   }
   auto bloco = zavel::webview::ler_bloco(webkit_user_message_get_parameters(mensagem),
                                          webkit_user_message_get_fd_list(mensagem));
-  if (bloco) guardar_bloco(pagina, bloco->numero, bloco->descritor);
+  if (bloco) guardar_bloco(pagina, bloco->numero, std::move(bloco->descritor));
   return TRUE;
 }
 

@@ -38,13 +38,15 @@
       }
     };
     // Taken at once, in the order the frames came: the frames of one read are all handed
-    // over before any reaction runs.
+    // over before any reaction runs. False for an answer nobody here waits for (its block is
+    // then let go).
     b.aoResponder = (numero, valor, erro) => {
       const p = pedidosLigacao.get(numero);
-      if (!p) return;
+      if (!p) return false;
       pedidosLigacao.delete(numero);
       if (typeof erro === 'string') p.falhar(new Error(erro));
       else p.aceitar(valor);
+      return true;
     };
     // The program gave the page no connection: the requests that waited for it go by WebKit's
     // message, in the order they were made, and their answers settle the same promises.
