@@ -29,6 +29,26 @@ std::vector<std::string> saidas(const std::vector<Manifesto>& manifestos) {
   return s;
 }
 
+// The job's outputs as paths and as the files now under them (after the saves), so that an
+// output reached by another spelling (a linked folder, "..", relative beside absolute, a
+// second hard link) is known too.
+struct SaidasDaTarefa {
+  std::vector<std::string> caminhos;
+  std::vector<platform::IdentidadeFicheiro> ficheiros;
+
+  explicit SaidasDaTarefa(const std::vector<Manifesto>& manifestos) : caminhos(saidas(manifestos)) {
+    for (const auto& caminho : caminhos) {
+      if (auto ficheiro = platform::identidade_ficheiro(caminho)) ficheiros.push_back(*ficheiro);
+    }
+  }
+
+  bool inclui(const std::string& caminho) const {
+    if (contem_caminho(caminhos, caminho)) return true;
+    const auto ficheiro = platform::identidade_ficheiro(caminho);
+    return ficheiro && std::find(ficheiros.begin(), ficheiros.end(), *ficheiro) != ficheiros.end();
+  }
+};
+
 std::string mensagem(const char* acao, const std::string& caminho, const std::error_code& erro) {
   return std::string(acao) + caminho + ": " + erro.message();
 }
@@ -44,10 +64,12 @@ void remover(const std::string& caminho, std::vector<std::string>& mensagens) {
 }
 
 void remover_entradas(const std::vector<std::string>& entradas,
-                      std::vector<std::string>& mensagens) {
+                      const SaidasDaTarefa& saidas_da_tarefa, std::vector<std::string>& mensagens) {
   for (const auto& entrada : entradas) {
     std::error_code erro;
-    if (fs::is_regular_file(fs::status(entrada, erro))) remover(entrada, mensagens);
+    if (fs::is_regular_file(fs::status(entrada, erro)) && !saidas_da_tarefa.inclui(entrada)) {
+      remover(entrada, mensagens);
+    }
   }
 }
 
@@ -55,7 +77,7 @@ void remover_entradas(const std::vector<std::string>& entradas,
 // The type comes from the listing itself where the system gives it, so entries other than
 // temporaries are never examined further. Whether a save still writes it is for the removal.
 Resultado<bool> e_temporario_a_remover(const fs::directory_entry& entrada,
-                                       const std::vector<std::string>& saidas_da_tarefa) {
+                                       const SaidasDaTarefa& saidas_da_tarefa) {
   if (!entrada.path().filename().string().starts_with(PREFIXO_TEMPORARIO_EXPORTACAO)) return false;
   std::error_code erro;
   const bool ligacao = entrada.is_symlink(erro);
@@ -64,7 +86,7 @@ Resultado<bool> e_temporario_a_remover(const fs::directory_entry& entrada,
   if (erro == std::errc::no_such_file_or_directory) return false;
   if (erro) return falha(erro.message());
   if (ligacao || pasta) return false;
-  return !contem_caminho(saidas_da_tarefa, entrada.path().string());
+  return !saidas_da_tarefa.inclui(entrada.path().string());
 }
 
 // Only a temporary that no save, in this process or another, is still writing.
@@ -75,7 +97,7 @@ void remover_se_morto(const fs::path& caminho, std::vector<std::string>& mensage
                       removido.erro());
 }
 
-void varrer_temporarios(const std::string& pasta, const std::vector<std::string>& saidas_da_tarefa,
+void varrer_temporarios(const std::string& pasta, const SaidasDaTarefa& saidas_da_tarefa,
                         std::vector<std::string>& mensagens) {
   std::error_code erro;
   fs::directory_iterator it(pasta, erro);
@@ -134,9 +156,9 @@ std::vector<std::string> pastas_da_exportacao(const std::vector<std::string>& en
 
 std::vector<std::string> limpar_exportacao(const std::vector<Manifesto>& manifestos) {
   std::vector<std::string> mensagens;
+  const SaidasDaTarefa saidas_da_tarefa(manifestos);
   const auto entradas = entradas_da_exportacao(manifestos);
-  remover_entradas(entradas, mensagens);
-  const auto saidas_da_tarefa = saidas(manifestos);
+  remover_entradas(entradas, saidas_da_tarefa, mensagens);
   for (const auto& pasta : pastas_da_exportacao(entradas, manifestos)) {
     varrer_temporarios(pasta, saidas_da_tarefa, mensagens);
   }

@@ -20,7 +20,8 @@ std::vector<std::string> pastas_da_exportacao(const std::vector<std::string>& en
                                               const std::vector<Manifesto>& manifestos);
 
 // Runs the clean-up and answers its messages in the order they arose (none when all went
-// well). A temporary that a running save is still writing is left alone.
+// well). A temporary that a running save is still writing is left alone, and so is whatever is
+// the same file as an output of the job once its saves are done, however its path is spelt.
 std::vector<std::string> limpar_exportacao(const std::vector<Manifesto>& manifestos);
 
 }  // namespace zavel::pdf_export

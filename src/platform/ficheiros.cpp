@@ -269,6 +269,32 @@ Resultado<void> remover_ficheiro(const std::filesystem::path& caminho) {
   return {};
 }
 
+namespace {
+
+IdentidadeFicheiro identidade(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+}  // namespace
+
+std::optional<IdentidadeFicheiro> identidade_ficheiro(const std::filesystem::path& caminho) {
+  struct stat info {};
+  if (!caminho_utilizavel(caminho) || ::stat(caminho.c_str(), &info) != 0) return std::nullopt;
+  return identidade(info);
+}
+
+std::optional<IdentidadeFicheiro> identidade_do_nome(const std::filesystem::path& caminho) {
+  struct stat info {};
+  if (!caminho_utilizavel(caminho) || ::lstat(caminho.c_str(), &info) != 0) return std::nullopt;
+  return identidade(info);
+}
+
+std::optional<IdentidadeFicheiro> identidade_ficheiro(const FicheiroAberto& ficheiro) {
+  struct stat info {};
+  if (::fstat(ficheiro.descritor(), &info) != 0) return std::nullopt;
+  return identidade(info);
+}
+
 Resultado<void> criar_pastas(const std::filesystem::path& pasta) {
   if (auto valido = caminho_utilizavel(pasta); !valido) return valido;
   std::error_code erro;

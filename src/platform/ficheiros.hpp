@@ -4,6 +4,7 @@
 // writes and a one-step replacement of a destination. Every failure carries the system's own
 // error text (strerror).
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -77,6 +78,24 @@ Resultado<void> criar_pastas(const std::filesystem::path& pasta);
 
 // Removes a file (not a folder).
 Resultado<void> remover_ficheiro(const std::filesystem::path& caminho);
+
+// A file as the system knows it (device and inode), however a path to it is spelt: through a
+// linked folder, with "..", relative or absolute, or by a second hard link.
+struct IdentidadeFicheiro {
+  std::uint64_t dispositivo = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const IdentidadeFicheiro&, const IdentidadeFicheiro&) = default;
+};
+
+// The file the path leads to, a symbolic link at its end followed; none when nothing is there,
+// it cannot be looked at, or the path is not usable.
+std::optional<IdentidadeFicheiro> identidade_ficheiro(const std::filesystem::path& caminho);
+
+// The entry the name itself is: a symbolic link at its end is the link, not followed.
+std::optional<IdentidadeFicheiro> identidade_do_nome(const std::filesystem::path& caminho);
+
+// The file behind an open descriptor.
+std::optional<IdentidadeFicheiro> identidade_ficheiro(const FicheiroAberto& ficheiro);
 
 // Fault injection for tests: when set, the hook runs before each system call of this layer
 // and may return an errno value to make that call fail without being made, or 0 to let it

@@ -10,16 +10,11 @@
 namespace zavel::platform {
 namespace {
 
-bool mesmo_ficheiro(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// The name still leads to the file behind `descritor` (not removed or replaced meanwhile).
-bool nome_ainda_e_do_ficheiro(const std::filesystem::path& caminho, int descritor) {
-  struct stat aberto {};
-  struct stat nomeado {};
-  return ::fstat(descritor, &aberto) == 0 && ::lstat(caminho.c_str(), &nomeado) == 0 &&
-         mesmo_ficheiro(aberto, nomeado);
+// The name still leads to the open file (not removed or replaced meanwhile).
+bool nome_ainda_e_do_ficheiro(const std::filesystem::path& caminho,
+                              const FicheiroAberto& ficheiro) {
+  const auto aberto = identidade_ficheiro(ficheiro);
+  return aberto && aberto == identidade_do_nome(caminho);
 }
 
 bool trancar_sem_esperar(int descritor) {
@@ -54,7 +49,7 @@ Resultado<std::optional<TemporarioVivo>> criar_temporario_vivo(
     (void)remover_ficheiro(caminho);
     return erro_do_sistema(codigo);
   }
-  if (!nome_ainda_e_do_ficheiro(caminho, ficheiro.descritor())) {
+  if (!nome_ainda_e_do_ficheiro(caminho, ficheiro)) {
     return std::optional<TemporarioVivo>();
   }
   FicheiroAberto trinco(::fcntl(ficheiro.descritor(), F_DUPFD_CLOEXEC, 0));
@@ -87,7 +82,7 @@ Resultado<bool> remover_temporario_morto(const std::filesystem::path& caminho) {
       return erro_do_sistema(errno);
     }
     // Removed while held, so no writer can take it between the test and the removal.
-    if (!nome_ainda_e_do_ficheiro(caminho, ficheiro.descritor())) return false;
+    if (!nome_ainda_e_do_ficheiro(caminho, ficheiro)) return false;
     return remover_se_ainda_existe(caminho);
   }
   return remover_se_ainda_existe(caminho);

@@ -26,6 +26,16 @@ PastaTemporaria::~PastaTemporaria() {
   std::filesystem::remove_all(caminho_, ignorado);
 }
 
+PastaAtual::PastaAtual(const std::filesystem::path& pasta)
+    : anterior_(std::filesystem::current_path()) {
+  std::filesystem::current_path(pasta);
+}
+
+PastaAtual::~PastaAtual() {
+  std::error_code erro;
+  std::filesystem::current_path(anterior_, erro);
+}
+
 std::string ler_ficheiro(const std::filesystem::path& caminho) {
   std::ifstream entrada(caminho, std::ios::binary);
   if (!entrada) throw std::runtime_error("não abre " + caminho.string());

@@ -1,7 +1,7 @@
 #pragma once
 
-// Small file helpers for tests: a scratch folder, whole-file reads and writes, and running
-// an independent tool (qpdf, poppler) on what the program wrote.
+// Small file helpers for tests: a scratch folder, a changed working folder, whole-file reads
+// and writes, and running an independent tool (qpdf, poppler) on what the program wrote.
 
 #include <filesystem>
 #include <string>
@@ -23,6 +23,18 @@ class PastaTemporaria {
 
  private:
   std::filesystem::path caminho_;
+};
+
+// Runs with the working folder changed, and goes back when it ends.
+class PastaAtual {
+ public:
+  explicit PastaAtual(const std::filesystem::path& pasta);
+  ~PastaAtual();
+  PastaAtual(const PastaAtual&) = delete;
+  PastaAtual& operator=(const PastaAtual&) = delete;
+
+ private:
+  std::filesystem::path anterior_;
 };
 
 std::string ler_ficheiro(const std::filesystem::path& caminho);

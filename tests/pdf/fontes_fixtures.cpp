@@ -5,15 +5,6 @@
 
 namespace zavel::teste {
 
-PastaAtual::PastaAtual(const fs::path& pasta) : anterior_(fs::current_path()) {
-  fs::current_path(pasta);
-}
-
-PastaAtual::~PastaAtual() {
-  std::error_code erro;
-  fs::current_path(anterior_, erro);
-}
-
 PastaDeFontesDoTeste::PastaDeFontesDoTeste() : atual_(pasta_.caminho()) {
   fs::create_directories(fontes());
 }

@@ -22,18 +22,6 @@ inline const fs::path kDejaVuSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSer
 inline const fs::path kLiberationSans =
     "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 
-// Runs with the working folder changed, and goes back when it ends.
-class PastaAtual {
- public:
-  explicit PastaAtual(const fs::path& pasta);
-  ~PastaAtual();
-  PastaAtual(const PastaAtual&) = delete;
-  PastaAtual& operator=(const PastaAtual&) = delete;
-
- private:
-  fs::path anterior_;
-};
-
 // A working folder whose resources/fonts folder the font search looks into (it follows the
 // working folder), so conversions find the fonts a test puts there.
 class PastaDeFontesDoTeste {

@@ -123,4 +123,39 @@ void criar_ficheiro(const std::string& caminho, const std::string& conteudo) {
   std::ofstream(caminho, std::ios::binary) << conteudo;
 }
 
+PastaComLigacao::PastaComLigacao() : atual_(pasta_.caminho()) {
+  std::filesystem::create_directories(real() / "sub");
+  std::filesystem::create_directory_symlink(real(), acima() / "ligacao");
+}
+
+namespace {
+
+std::string em_real(const PastaComLigacao& p, const std::string& nome) {
+  return (p.real() / nome).string();
+}
+
+}  // namespace
+
+const std::vector<Grafias> GRAFIAS_DO_MESMO_FICHEIRO = {
+    {"pasta ligada na saída",
+     [](const PastaComLigacao& p, const std::string& n) {
+       return (p.acima() / "ligacao" / n).string();
+     },
+     em_real},
+    {"pasta ligada na outra", em_real,
+     [](const PastaComLigacao& p, const std::string& n) {
+       return (p.acima() / "ligacao" / n).string();
+     }},
+    {"pasta de cima por ..", em_real,
+     [](const PastaComLigacao& p, const std::string& n) {
+       return (p.real() / "sub" / ".." / n).string();
+     }},
+    {"saída absoluta, outra relativa", em_real,
+     [](const PastaComLigacao&, const std::string& n) { return "real/" + n; }},
+    {"saída relativa, outra absoluta",
+     [](const PastaComLigacao&, const std::string& n) { return "real/" + n; }, em_real},
+    {"segunda ligação física", em_real,
+     [](const PastaComLigacao& p, const std::string& n) { return em_real(p, n) + ".par"; }, true},
+};
+
 }  // namespace zavel::pdf_export::teste

@@ -79,4 +79,29 @@ class PastaTemporaria : public zavel::teste::PastaTemporaria {
 
 void criar_ficheiro(const std::string& caminho, const std::string& conteudo = "%PDF-1.7\n");
 
+// A scratch folder, the working folder while it lives, holding `real` (with a subfolder `sub`)
+// and `ligacao`, a symbolic link to `real`: a file of `real` can be named in several ways.
+class PastaComLigacao {
+ public:
+  PastaComLigacao();
+  const std::filesystem::path& acima() const { return pasta_.caminho(); }
+  std::filesystem::path real() const { return acima() / "real"; }
+
+ private:
+  PastaTemporaria pasta_;
+  zavel::teste::PastaAtual atual_;
+};
+
+// Two names of one file `nome` of `real`: the job's output, and another path to that file.
+struct Grafias {
+  const char* caso;
+  std::string (*saida)(const PastaComLigacao& pasta, const std::string& nome);
+  std::string (*outra)(const PastaComLigacao& pasta, const std::string& nome);
+  bool ligacao_fisica = false;  // `outra` names a second hard link, which the test makes
+};
+
+// Through the linked folder (either way round), through "..", relative beside absolute (either
+// way round), and a second hard link.
+extern const std::vector<Grafias> GRAFIAS_DO_MESMO_FICHEIRO;
+
 }  // namespace zavel::pdf_export::teste

@@ -79,6 +79,45 @@ TEST(ExportacaoCompleta, ComandoTarefaEPipelineReal) {
   EXPECT_NE(texto.find("Doc. 1 - fl. 3"), std::string::npos) << texto;
 }
 
+// A document exported over itself, the output named another way than the input: the job ends
+// "concluida" with the output in place and whole. A second hard link of the input is the old
+// document once the save has put the output under its name, so it goes as a consumed input.
+TEST(ExportacaoCompleta, SaidaQueEAEntradaPorOutroCaminhoFica) {
+  for (const auto& grafias : teste::GRAFIAS_DO_MESMO_FICHEIRO) {
+    SCOPED_TRACE(grafias.caso);
+    teste::PastaComLigacao pasta;
+    const auto documento = pasta.real() / "doc.pdf";
+    zavel::teste::escrever_ficheiro(documento, zavel::teste::pdf_simples(2));
+    const std::string outra = grafias.outra(pasta, "doc.pdf");
+    if (grafias.ligacao_fisica) fs::create_hard_link(documento, outra);
+    const nlohmann::json manifesto = {{"versao", 1},
+                                      {"saida", grafias.saida(pasta, "doc.pdf")},
+                                      {"metadados", {{"titulo", "Processo 2/2026"}}},
+                                      {"paginasBase", outra},
+                                      {"paginas",
+                                       {{{"tipo", "base"}, {"n", 1}, {"indiceBase", 1}},
+                                        {{"tipo", "base"}, {"n", 2}, {"indiceBase", 0}}}}};
+
+    const AppExportacao app{std::make_shared<teste::GravadorEventos>(), &exportar_manifesto};
+    auto id = exportar_pdf(app, manifesto);
+    ASSERT_TRUE(id.ok()) << id.erro();
+    aguardar_tarefas_exportacao();
+    auto estado = estado_exportacao(id->get<std::string>());
+    ASSERT_TRUE(estado.ok()) << estado.erro();
+    EXPECT_EQ((*estado)["fase"], "concluida") << estado->dump();
+    if (!fs::exists(documento)) {
+      ADD_FAILURE() << "a tarefa removeu a própria saída";
+      continue;
+    }
+    EXPECT_EQ(zavel::teste::problemas_qpdf(documento), "");
+    const auto info = zavel::teste::executar("pdfinfo '" + documento.string() + "'").texto;
+    EXPECT_NE(info.find("Title:           Processo 2/2026"), std::string::npos) << info;
+    if (grafias.ligacao_fisica) {
+      EXPECT_FALSE(fs::exists(outra));
+    }
+  }
+}
+
 // A manifest of `paginas` external pages, each stamped in the font `fonte`.
 nlohmann::json manifesto_carimbado(const zavel::teste::PastaTemporaria& pasta,
                                    const std::string& nome, const std::string& fonte, int paginas) {

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <string>
+#include <utility>
 
 #include "apoio/falha_ficheiros.hpp"
 #include "apoio/ficheiros_teste.hpp"
@@ -84,6 +86,51 @@ TEST(LimpezaExportacao, EntradaQueTambemESaidaFica) {
                                                {pasta.caminho().string() + "/./out.pdf"})};
   EXPECT_TRUE(limpar_exportacao(ms).empty());
   EXPECT_TRUE(fs::exists(pasta / "out.pdf"));
+}
+
+// The job's output reached by another spelling: as its base file, as an external page's file,
+// or as a temporary-looking name that the sweep of the other spelling's folder finds. The
+// output stays in every case, while the clean-up still removes the job's other input and a
+// dead temporary.
+TEST(LimpezaExportacao, SaidaEscritaDeOutraFormaFica) {
+  enum class Papel { base, externo, varrido };
+  const std::pair<Papel, const char*> papeis[] = {
+      {Papel::base, "base"}, {Papel::externo, "externo"}, {Papel::varrido, "varrido"}};
+  for (const auto& grafias : teste::GRAFIAS_DO_MESMO_FICHEIRO) {
+    for (const auto& [papel, nome_papel] : papeis) {
+      SCOPED_TRACE(std::string(grafias.caso) + ", como " + nome_papel);
+      teste::PastaComLigacao pasta;
+      const std::string nome = papel == Papel::varrido ? ".zaveldor-tmp-doc.pdf" : "doc.pdf";
+      criar_ficheiro(pasta.real() / nome);
+      const std::string saida = grafias.saida(pasta, nome);
+      const std::string outra = grafias.outra(pasta, nome);
+      if (grafias.ligacao_fisica) fs::create_hard_link(pasta.real() / nome, outra);
+      const std::string outra_entrada = (fs::path(outra).parent_path() / "outra.pdf").string();
+      criar_ficheiro(outra_entrada);
+      criar_ficheiro(pasta.real() / ".zaveldor-tmp-morto.pdf");
+
+      std::vector<Manifesto> ms;
+      switch (papel) {
+        case Papel::base:
+          ms = {manifesto(saida, outra, {outra_entrada})};
+          break;
+        case Papel::externo:
+          ms = {manifesto(saida, outra_entrada, {outra})};
+          break;
+        // The other input puts the other spelling's folder into the sweep.
+        case Papel::varrido:
+          ms = {manifesto(saida, outra_entrada)};
+          break;
+      }
+      EXPECT_TRUE(limpar_exportacao(ms).empty());
+      EXPECT_TRUE(fs::is_regular_file(pasta.real() / nome));
+      if (grafias.ligacao_fisica) {
+        EXPECT_TRUE(fs::exists(outra));
+      }
+      EXPECT_FALSE(fs::exists(outra_entrada));
+      EXPECT_FALSE(fs::exists(pasta.real() / ".zaveldor-tmp-morto.pdf"));
+    }
+  }
 }
 
 TEST(LimpezaExportacao, EntradaEscritaComOutroSeparadorQueESaidaFica) {
