@@ -14,12 +14,11 @@ bool mesmo_ficheiro(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The name still leads to the file behind `descritor` (not removed or replaced meanwhile).
-bool nome_ainda_e_do_ficheiro(const std::filesystem::path& caminho, int descritor) {
-  struct stat aberto {};
-  struct stat nomeado {};
-  return ::fstat(descritor, &aberto) == 0 && ::lstat(caminho.c_str(), &nomeado) == 0 &&
-         mesmo_ficheiro(aberto, nomeado);
+// The name still leads to the file behind `ficheiro` (not removed or replaced meanwhile).
+bool nome_ainda_e_do_ficheiro(const std::filesystem::path& caminho,
+                              const FicheiroAberto& ficheiro) {
+  const auto leva = nome_leva_ao_ficheiro(caminho, ficheiro);
+  return leva && *leva;
 }
 
 bool trancar_sem_esperar(int descritor) {
@@ -40,9 +39,19 @@ Resultado<bool> remover_se_ainda_existe(const std::filesystem::path& caminho) {
 
 }  // namespace
 
-Resultado<std::optional<TemporarioVivo>> criar_temporario_vivo(
-    const std::filesystem::path& caminho) {
-  auto criado = criar_ficheiro_se_livre(caminho);
+Resultado<bool> nome_leva_ao_ficheiro(const std::filesystem::path& caminho,
+                                      const FicheiroAberto& ficheiro) {
+  if (auto valido = caminho_utilizavel(caminho); !valido) return valido.erro_como_valor();
+  struct stat aberto {};
+  struct stat nomeado {};
+  if (::fstat(ficheiro.descritor(), &aberto) != 0) return erro_do_sistema(errno);
+  if (::lstat(caminho.c_str(), &nomeado) != 0) return erro_do_sistema(errno);
+  return mesmo_ficheiro(aberto, nomeado);
+}
+
+Resultado<std::optional<TemporarioVivo>> criar_temporario_vivo(const std::filesystem::path& caminho,
+                                                               mode_t modo) {
+  auto criado = criar_ficheiro_se_livre(caminho, modo);
   if (!criado) return criado.erro_como_valor();
   if (!*criado) return std::optional<TemporarioVivo>();
   FicheiroAberto ficheiro = std::move(**criado);
@@ -54,7 +63,7 @@ Resultado<std::optional<TemporarioVivo>> criar_temporario_vivo(
     (void)remover_ficheiro(caminho);
     return erro_do_sistema(codigo);
   }
-  if (!nome_ainda_e_do_ficheiro(caminho, ficheiro.descritor())) {
+  if (!nome_ainda_e_do_ficheiro(caminho, ficheiro)) {
     return std::optional<TemporarioVivo>();
   }
   FicheiroAberto trinco(::fcntl(ficheiro.descritor(), F_DUPFD_CLOEXEC, 0));
@@ -87,7 +96,7 @@ Resultado<bool> remover_temporario_morto(const std::filesystem::path& caminho) {
       return erro_do_sistema(errno);
     }
     // Removed while held, so no writer can take it between the test and the removal.
-    if (!nome_ainda_e_do_ficheiro(caminho, ficheiro.descritor())) return false;
+    if (!nome_ainda_e_do_ficheiro(caminho, ficheiro)) return false;
     return remover_se_ainda_existe(caminho);
   }
   return remover_se_ainda_existe(caminho);
