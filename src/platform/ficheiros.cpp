@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace zavel::platform {
@@ -171,6 +172,10 @@ Resultado<FicheiroAberto> abrir_ficheiro_existente(const std::filesystem::path& 
   return ficheiro;
 }
 
+std::filesystem::path caminho_do_descritor(const FicheiroAberto& ficheiro) {
+  return "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(ficheiro.descritor());
+}
+
 Resultado<std::string> ler_ate(const FicheiroAberto& ficheiro, std::size_t quantos) {
   std::string lidos(quantos, '\0');
   auto total = ler_para(ficheiro, lidos.data(), quantos);
@@ -187,13 +192,13 @@ Resultado<FicheiroAberto> criar_ficheiro_exclusivo(const std::filesystem::path& 
 }
 
 Resultado<std::optional<FicheiroAberto>> criar_ficheiro_se_livre(
-    const std::filesystem::path& caminho) {
+    const std::filesystem::path& caminho, mode_t modo) {
   if (auto valido = caminho_utilizavel(caminho); !valido) return valido.erro_como_valor();
   int fd = -1;
   if (int e = falha_injetada(OperacaoFicheiro::criar)) {
     errno = e;
   } else {
-    fd = ::open(caminho.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::open(caminho.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modo);
   }
   if (fd >= 0) return std::optional<FicheiroAberto>(FicheiroAberto(fd));
   if (errno == EEXIST) return std::optional<FicheiroAberto>();

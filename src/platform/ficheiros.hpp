@@ -4,6 +4,8 @@
 // writes and a one-step replacement of a destination. Every failure carries the system's own
 // error text (strerror).
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -27,15 +29,21 @@ Resultado<void> caminho_utilizavel(const std::filesystem::path& caminho);
 // anything already has that name, so a file someone else owns is never opened or truncated.
 Resultado<FicheiroAberto> criar_ficheiro_exclusivo(const std::filesystem::path& caminho);
 
-// The same, answering none instead of failing when the name is already taken.
+// The same, answering none instead of failing when the name is already taken (a symbolic
+// link too: never followed). `modo`: the permission bits, less the process's umask.
 Resultado<std::optional<FicheiroAberto>> criar_ficheiro_se_livre(
-    const std::filesystem::path& caminho);
+    const std::filesystem::path& caminho, mode_t modo = 0666);
 
 // A file opened for writing, created when absent and emptied when present.
 Resultado<FicheiroAberto> abrir_ficheiro_para_escrita(const std::filesystem::path& caminho);
 
 // An existing file opened for reading and writing (O_NONBLOCK: a FIFO never waits).
 Resultado<FicheiroAberto> abrir_ficheiro_existente(const std::filesystem::path& caminho);
+
+// A path that leads to the very file open behind `ficheiro`, whatever its name has become
+// (/proc/{pid}/fd/{n}), for code of this process that can only be given a path. Valid while
+// `ficheiro` stays open.
+std::filesystem::path caminho_do_descritor(const FicheiroAberto& ficheiro);
 
 // Up to `quantos` bytes from the current position; fewer only at the end of the file.
 Resultado<std::string> ler_ate(const FicheiroAberto& ficheiro, std::size_t quantos);

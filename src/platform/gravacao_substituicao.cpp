@@ -5,8 +5,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
+#include <fstream>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -28,11 +31,22 @@ struct FalhaEtapa {
   std::string texto;
 };
 
-// The replacement must not widen or narrow who may read the file.
-std::optional<mode_t> modo_a_manter(const fs::path& destino) {
-  struct stat anterior {};
-  if (::stat(destino.c_str(), &anterior) != 0 || !S_ISREG(anterior.st_mode)) return std::nullopt;
-  return anterior.st_mode & 07777;
+// The process's file-creation mask, read without changing it (umask() would, for a moment, for
+// every thread).
+std::optional<mode_t> mascara_de_criacao() {
+  std::ifstream estado("/proc/self/status");
+  std::string linha;
+  while (std::getline(estado, linha)) {
+    if (!linha.starts_with("Umask:")) continue;
+    const auto inicio = linha.find_first_not_of(" \t", 6);
+    if (inicio == std::string::npos) return std::nullopt;
+    unsigned mascara = 0;
+    const char* fim = linha.data() + linha.size();
+    const auto [resto, erro] = std::from_chars(linha.data() + inicio, fim, mascara, 8);
+    if (erro != std::errc() || resto != fim) return std::nullopt;
+    return static_cast<mode_t>(mascara & 0777);
+  }
+  return std::nullopt;
 }
 
 Resultado<TemporarioVivo> criar_temporario(const Substituicao& s, fs::path& nome) {
@@ -49,7 +63,8 @@ Resultado<TemporarioVivo> criar_temporario(const Substituicao& s, fs::path& nome
 std::optional<FalhaEtapa> escrever_e_mover(const Substituicao& s, FicheiroAberto ficheiro,
                                            const fs::path& temporario) {
   using enum EtapaSubstituicao;
-  if (auto modo = modo_a_manter(s.destino)) (void)::fchmod(ficheiro.descritor(), *modo);
+  if (auto modo = permissoes_para_substituir(s.destino))
+    (void)::fchmod(ficheiro.descritor(), *modo);
   if (auto escrito = s.escrever(ficheiro); !escrito) return FalhaEtapa{escrever, escrito.erro()};
   if (auto r = sincronizar_ficheiro(ficheiro); !r) return FalhaEtapa{sincronizar, r.erro()};
   // close can report a write-back failure that fsync did not: the file is then not sound.
@@ -75,10 +90,12 @@ std::optional<FalhaEtapa> substituir(const Substituicao& s) {
   return falhou;
 }
 
-// "{nome}.{digitos}.{digitos}.tmp" for the file name `nome`.
+// "{nome}.{digitos}.{digitos}.tmp" (or ".tmp.pdf", a printed page's) for the file name `nome`.
 bool temporario_ao_lado_de(std::string_view candidato, std::string_view nome) {
-  if (!candidato.starts_with(nome) || !candidato.ends_with(".tmp")) return false;
+  if (!candidato.starts_with(nome)) return false;
   candidato.remove_prefix(nome.size());
+  if (candidato.ends_with(".pdf")) candidato.remove_suffix(4);
+  if (!candidato.ends_with(".tmp")) return false;
   candidato.remove_suffix(4);
   for (int parte = 0; parte < 2; ++parte) {
     if (candidato.empty() || candidato.front() != '.') return false;
@@ -106,6 +123,15 @@ Resultado<void> destino_substituivel(const fs::path& destino) {
   if (S_ISDIR(info.st_mode)) return erro_do_sistema(EISDIR);
   if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) return erro_do_sistema(EINVAL);
   return {};
+}
+
+std::optional<mode_t> permissoes_para_substituir(const fs::path& destino) {
+  struct stat anterior {};
+  if (::stat(destino.c_str(), &anterior) == 0 && S_ISREG(anterior.st_mode)) {
+    return anterior.st_mode & 07777;
+  }
+  if (auto mascara = mascara_de_criacao()) return 0666 & ~*mascara;
+  return std::nullopt;
 }
 
 Resultado<void> substituir_com_temporario(const Substituicao& substituicao) {

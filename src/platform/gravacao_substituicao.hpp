@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -61,9 +62,14 @@ std::function<std::filesystem::path()> primeiro_nome_e_seguintes(
 // never share a temporary.
 std::filesystem::path caminho_temporario_ao_lado(const std::filesystem::path& destino);
 
-// Removes the temporaries of `destino`'s own name ("{destino}.{pid}.{n}.tmp") that no process
-// is writing any more: those of a write killed part-way, in any process. Best effort: what
-// cannot be removed stays.
+// The permission bits that the file written in place of `destino` takes: `destino`'s own when
+// it is a regular file (through a link: its target's), so a replacement neither widens nor
+// narrows who may read it; else a new file's (0666 less the umask). None when unknown.
+std::optional<mode_t> permissoes_para_substituir(const std::filesystem::path& destino);
+
+// Removes the temporaries of `destino`'s own name that no process is writing any more: those
+// of a write or a print killed part-way, in any process ("{destino}.{pid}.{n}.tmp", and the
+// printed page's "{destino}.{pid}.{n}.tmp.pdf"). Best effort: what cannot be removed stays.
 void remover_temporarios_mortos_ao_lado(const std::filesystem::path& destino);
 
 // Writes `bytes` as the new content of `destino` (created or replaced; its folder must exist)

@@ -10,11 +10,11 @@
 namespace zavel::platform {
 namespace {
 
-// The name still leads to the open file (not removed or replaced meanwhile).
+// The name still leads to the file behind `ficheiro` (not removed or replaced meanwhile).
 bool nome_ainda_e_do_ficheiro(const std::filesystem::path& caminho,
                               const FicheiroAberto& ficheiro) {
-  const auto aberto = identidade_ficheiro(ficheiro);
-  return aberto && aberto == identidade_do_nome(caminho);
+  const auto leva = nome_leva_ao_ficheiro(caminho, ficheiro);
+  return leva && *leva;
 }
 
 bool trancar_sem_esperar(int descritor) {
@@ -35,9 +35,20 @@ Resultado<bool> remover_se_ainda_existe(const std::filesystem::path& caminho) {
 
 }  // namespace
 
-Resultado<std::optional<TemporarioVivo>> criar_temporario_vivo(
-    const std::filesystem::path& caminho) {
-  auto criado = criar_ficheiro_se_livre(caminho);
+Resultado<bool> nome_leva_ao_ficheiro(const std::filesystem::path& caminho,
+                                      const FicheiroAberto& ficheiro) {
+  if (auto valido = caminho_utilizavel(caminho); !valido) return valido.erro_como_valor();
+  // errno is the failed fstat's or lstat's when an identity is missing.
+  const auto aberto = identidade_ficheiro(ficheiro);
+  if (!aberto) return erro_do_sistema(errno);
+  const auto nomeado = identidade_do_nome(caminho);
+  if (!nomeado) return erro_do_sistema(errno);
+  return *aberto == *nomeado;
+}
+
+Resultado<std::optional<TemporarioVivo>> criar_temporario_vivo(const std::filesystem::path& caminho,
+                                                               mode_t modo) {
+  auto criado = criar_ficheiro_se_livre(caminho, modo);
   if (!criado) return criado.erro_como_valor();
   if (!*criado) return std::optional<TemporarioVivo>();
   FicheiroAberto ficheiro = std::move(**criado);

@@ -20,10 +20,16 @@ struct TemporarioVivo {
   FicheiroAberto trinco;
 };
 
-// A new file, locked. None when the name is taken (by any file, or by one a clean-up is
-// removing at this very moment): the caller takes another name.
-Resultado<std::optional<TemporarioVivo>> criar_temporario_vivo(
-    const std::filesystem::path& caminho);
+// A new file, locked, with the permission bits `modo` (less the umask). None when the name is
+// taken (by any file or link, or by one a clean-up is removing at this very moment): the
+// caller takes another name.
+Resultado<std::optional<TemporarioVivo>> criar_temporario_vivo(const std::filesystem::path& caminho,
+                                                               mode_t modo = 0666);
+
+// Whether the name `caminho` (not followed) leads to the file open behind `ficheiro`, judged by
+// device and inode; a failure carries the system's text (the name gone: ENOENT's).
+Resultado<bool> nome_leva_ao_ficheiro(const std::filesystem::path& caminho,
+                                      const FicheiroAberto& ficheiro);
 
 // Removes `caminho` unless a process still holds it: true when removed; false when it is alive,
 // gone already, a folder or a symbolic link (never followed). Other special files are never

@@ -1,6 +1,7 @@
 """The page printed to PDF: page size, margins and backgrounds read back with poppler, and the
 destination replaced in one step or left as it was."""
 
+import fcntl
 import json
 import re
 import subprocess
@@ -118,3 +119,24 @@ def impressao_falhada_deixa_o_destino(ctx):
     verificar(pasta.is_dir() and not any(pasta.iterdir()), "folder destination changed")
     sobras = sorted(p.name for p in ctx.tmp.iterdir() if p.name.endswith(".tmp.pdf"))
     verificar(sobras == [ocupado.name], f"temporary files left: {sobras}")
+
+
+@caso
+def impressao_varre_temporarios_de_impressoes_mortas(ctx):
+    """A print killed part-way (the program ended meanwhile) left its temporary beside the
+    destination; the next print of that destination removes it, and leaves the one a running
+    print still holds."""
+    destino = ctx.tmp / "doc.pdf"
+    morto = ctx.tmp / "doc.pdf.4194300.1.tmp.pdf"
+    vivo = ctx.tmp / "doc.pdf.4194301.1.tmp.pdf"
+    morto.write_bytes(b"%PDF-1.4 a meio")
+    vivo.write_bytes(b"%PDF-1.4 em curso")
+    with open(vivo, "rb") as em_curso:
+        fcntl.flock(em_curso, fcntl.LOCK_EX)
+        imprimir(ctx, [{"caminho": str(destino)}])
+        r = respostas(ctx)
+        verificar(r == [{"ok": True, "valor": None}], f"answers: {r}")
+    verificar(perto(tamanho_pagina(destino), A4), f"A4: {tamanho_pagina(destino)}")
+    verificar(vivo.read_bytes() == b"%PDF-1.4 em curso", "running print's temporary changed")
+    sobras = sorted(p.name for p in ctx.tmp.iterdir() if p.name.endswith(".tmp.pdf"))
+    verificar(sobras == [vivo.name], f"temporary files left: {sobras}")

@@ -227,6 +227,30 @@ TEST(TemporariosVivos, SoOsMortosSaoRemovidos) {
   EXPECT_TRUE(*remover_temporario_morto(pasta / "vivo"));
 }
 
+// The temporaries of a destination's own name, a write's and a printed page's, that no process
+// holds any more; nothing else beside it.
+TEST(TemporariosVivos, VarridosAoLadoDoDestinoSoOsDoSeuNome) {
+  teste::PastaTemporaria pasta;
+  const std::pair<const char*, bool> casos[] = {
+      {"doc.pdf.7.1.tmp", true},
+      {"doc.pdf.7.2.tmp.pdf", true},
+      {"doc.pdf.7.tmp.pdf", false},
+      {"doc.pdf.7.2.pdf", false},
+      {"doc.pdf.7.2.tmp.pdf.pdf", false},
+      {"doc.pdf.x.2.tmp.pdf", false},
+      {"doc.pdf.7.2.tmppdf", false},
+      {"outro.pdf.7.2.tmp.pdf", false},
+      {"doc.pdf", false},
+  };
+  for (const auto& [nome, varrido] : casos) teste::escrever_ficheiro(pasta / nome, "x");
+  teste::FicheiroEmEscrita vivo(pasta / "doc.pdf.8.1.tmp.pdf", "em escrita");
+  remover_temporarios_mortos_ao_lado(pasta / "doc.pdf");
+  for (const auto& [nome, varrido] : casos) {
+    EXPECT_EQ(std::filesystem::exists(pasta / nome), !varrido) << nome;
+  }
+  EXPECT_EQ(teste::ler_ficheiro(pasta / "doc.pdf.8.1.tmp.pdf"), "em escrita");
+}
+
 // Names already taken, in this process or by a temporary some other process left, are skipped.
 TEST(Ficheiros, SubstituirComTemporarioTomaONomeLivreSeguinte) {
   teste::PastaTemporaria pasta;

@@ -28,16 +28,21 @@ Resultado<void> indisponivel(std::string_view nome) {
 
 ComandosJanela comandos_janela_indisponiveis() {
   return ComandosJanela{
-      .fechar_janela = [](const std::string&) { return indisponivel("fechar_janela"); },
+      .fechar_janela = [](const std::string&) { return indisponivel(COMANDO_FECHAR_JANELA); },
       .registar_escuta_pedido_fecho =
-          [](bool) { return indisponivel("registar_escuta_pedido_fecho"); },
+          [](bool) { return indisponivel(COMANDO_REGISTAR_ESCUTA_PEDIDO_FECHO); },
       .confirmar_rececao_pedido_fecho =
-          [](std::uint64_t) { return indisponivel("confirmar_rececao_pedido_fecho"); },
-      .alterar_url_destino = [](const std::string&) { return indisponivel("alterar_url_destino"); },
+          [](std::uint64_t) { return indisponivel(COMANDO_CONFIRMAR_RECECAO_PEDIDO_FECHO); },
+      .alterar_url_destino =
+          [](const std::string&) { return indisponivel(COMANDO_ALTERAR_URL_DESTINO); },
       .definir_versao_velto =
-          [](const std::optional<std::string>&) { return indisponivel("definir_versao_velto"); },
-      .imprimir_para_pdf = [](const std::string&,
-                              const json::Json*) { return indisponivel("imprimir_para_pdf"); },
+          [](const std::optional<std::string>&) {
+            return indisponivel(COMANDO_DEFINIR_VERSAO_VELTO);
+          },
+      .imprimir_para_pdf =
+          [](const std::string&, const json::Json*) {
+            return indisponivel(COMANDO_IMPRIMIR_PARA_PDF);
+          },
   };
 }
 

@@ -93,14 +93,14 @@ using S = const ServicosComandos&;
 using P = const PedidoComando&;
 
 constexpr std::array<EntradaComando, 22> kTabela{{
-    {"fechar_janela", Execucao::janela,
+    {COMANDO_FECHAR_JANELA, Execucao::janela,
      [](P p, S s) { return nulo(s.janela.fechar_janela(p.janela)); }},
-    {"registar_escuta_pedido_fecho", Execucao::janela,
+    {COMANDO_REGISTAR_ESCUTA_PEDIDO_FECHO, Execucao::janela,
      [](P p, S s) {
        return com(json::ler_argumento<bool>(p.argumentos, p.comando, "ativo"),
                   [&](bool ativo) { return nulo(s.janela.registar_escuta_pedido_fecho(ativo)); });
      }},
-    {"confirmar_rececao_pedido_fecho", Execucao::janela,
+    {COMANDO_CONFIRMAR_RECECAO_PEDIDO_FECHO, Execucao::janela,
      [](P p, S s) {
        return com(json::ler_argumento<std::uint64_t>(p.argumentos, p.comando, "pedido"),
                   [&](std::uint64_t pedido) {
@@ -151,7 +151,7 @@ constexpr std::array<EntradaComando, 22> kTabela{{
          return nulo(s.abrir_no_sistema(alvo));
        });
      }},
-    {"imprimir_para_pdf", Execucao::tarefa,
+    {COMANDO_IMPRIMIR_PARA_PDF, Execucao::tarefa,
      [](P p, S s) {
        return com_texto(p, "caminho", [&](const std::string& caminho) {
          const json::Json* opcoes = json::procurar_argumento(p.argumentos, "opcoes");
@@ -180,12 +180,12 @@ constexpr std::array<EntradaComando, 22> kTabela{{
      [](P p, S) { return com_conteudo(p, pdf::comando_analisar_pdf); }},
     {"converter_para_pdfa", Execucao::tarefa,
      [](P p, S) { return com_conteudo(p, pdf::comando_converter_para_pdfa); }},
-    {"alterar_url_destino", Execucao::janela,
+    {COMANDO_ALTERAR_URL_DESTINO, Execucao::janela,
      [](P p, S s) {
        return com_texto(p, "url",
                         [&](const auto& url) { return nulo(s.janela.alterar_url_destino(url)); });
      }},
-    {"definir_versao_velto", Execucao::janela,
+    {COMANDO_DEFINIR_VERSAO_VELTO, Execucao::janela,
      [](P p, S s) {
        return com(json::ler_argumento_opcional<std::string>(p.argumentos, p.comando, "versao"),
                   [&](const std::optional<std::string>& versao) {

@@ -16,6 +16,17 @@ namespace zavel::shell {
 // already decoded, as bytes.
 inline constexpr char ARGUMENTO_CONTEUDO[] = "base64";
 
+// The names of the commands whose bodies are the windows' (ComandosJanela), written here once
+// for their entries in the table and for the bodies that answer when none is set.
+inline constexpr std::string_view COMANDO_FECHAR_JANELA = "fechar_janela";
+inline constexpr std::string_view COMANDO_REGISTAR_ESCUTA_PEDIDO_FECHO =
+    "registar_escuta_pedido_fecho";
+inline constexpr std::string_view COMANDO_CONFIRMAR_RECECAO_PEDIDO_FECHO =
+    "confirmar_rececao_pedido_fecho";
+inline constexpr std::string_view COMANDO_IMPRIMIR_PARA_PDF = "imprimir_para_pdf";
+inline constexpr std::string_view COMANDO_ALTERAR_URL_DESTINO = "alterar_url_destino";
+inline constexpr std::string_view COMANDO_DEFINIR_VERSAO_VELTO = "definir_versao_velto";
+
 // `sincrona`: file work on the serial queue; `janela`: a body of the windows, run at once on
 // the thread that delivered the request (the main thread), its answer queued behind the
 // synchronous commands before it; `tarefa`: on the worker pool.

@@ -75,8 +75,10 @@ const char* nome_impressora_ficheiro() {
 }
 
 Resultado<void> iniciar(WebKitWebView* vista, PedidoImpressao& pedido) {
+  // GTK's file printer opens this URI and writes into what it opens: the body's own file, not
+  // whatever the temporary's name may lead to by then.
   GError* erro_uri = nullptr;
-  char* uri = g_filename_to_uri(pedido.temporario.c_str(), nullptr, &erro_uri);
+  char* uri = g_filename_to_uri(pedido.escrita.c_str(), nullptr, &erro_uri);
   if (uri == nullptr) {
     std::string texto = erro_uri ? erro_uri->message : "caminho inválido";
     g_clear_error(&erro_uri);

@@ -1,5 +1,6 @@
 #include "shell/impressao/imprimir_pdf.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include "comum/utf8.hpp"
 #include "json/argumentos.hpp"
 #include "platform/ficheiros.hpp"
+#include "platform/gravacao_substituicao.hpp"
+#include "platform/temporarios_vivos.hpp"
 
 namespace zavel::shell {
 namespace {
@@ -74,23 +77,40 @@ fs::path caminho_com_sufixo(const fs::path& caminho, std::string_view sufixo) {
   return fs::path(caminho.native() + std::string(sufixo));
 }
 
-void remover_sem_resultado(const fs::path& caminho) {
-  std::error_code ignorado;
-  fs::remove(caminho, ignorado);
+// The temporary is removed only while its name still leads to the file this print created:
+// what another process put there is not ours to remove.
+void remover_se_nosso(const fs::path& temporario, const platform::TemporarioVivo& reservado) {
+  const auto nosso = platform::nome_leva_ao_ficheiro(temporario, reservado.trinco);
+  if (nosso && *nosso) (void)platform::remover_ficheiro(temporario);
 }
 
-// The rendered file must start as a PDF and be on disk before it replaces anything.
-Resultado<void> confirmar_pdf_temporario(const fs::path& temporario) {
-  auto ficheiro = platform::abrir_ficheiro_existente(temporario);
-  if (!ficheiro) return com_causa("O WebView não criou o PDF temporário", ficheiro.erro());
-  const auto inicio = platform::ler_ate(*ficheiro, kCabecalhoPdf.size());
+// The rendered file must be the one this print created, start as a PDF, and be on disk before
+// it replaces anything. It is read through the descriptor held since its creation, never by
+// its name.
+Resultado<void> confirmar_pdf_temporario(const fs::path& temporario,
+                                         platform::TemporarioVivo& reservado,
+                                         const fs::path& destino) {
+  const auto nosso = platform::nome_leva_ao_ficheiro(temporario, reservado.ficheiro);
+  if (!nosso) return com_causa("O WebView não criou o PDF temporário", nosso.erro());
+  if (!*nosso) {
+    return com_causa("O WebView não criou o PDF temporário",
+                     "o caminho temporário já não leva ao ficheiro criado para a impressão");
+  }
+  const auto inicio = platform::ler_ate(reservado.ficheiro, kCabecalhoPdf.size());
   if (!inicio) return com_causa("O PDF temporário está incompleto", inicio.erro());
   if (inicio->size() < kCabecalhoPdf.size()) {
     return com_causa("O PDF temporário está incompleto", "o ficheiro acaba antes do cabeçalho");
   }
   if (*inicio != kCabecalhoPdf) return falha("O WebView gerou um ficheiro que não é PDF");
-  const auto sincronizado = platform::sincronizar_ficheiro(*ficheiro);
+  // Created private while the page was rendered into it; the PDF takes the permissions a
+  // replaced file keeps.
+  if (auto modo = platform::permissoes_para_substituir(destino)) {
+    (void)::fchmod(reservado.ficheiro.descritor(), *modo);
+  }
+  const auto sincronizado = platform::sincronizar_ficheiro(reservado.ficheiro);
   if (!sincronizado) return com_causa("Não foi possível sincronizar o PDF", sincronizado.erro());
+  const auto fechado = platform::fechar_ficheiro(std::move(reservado.ficheiro));
+  if (!fechado) return com_causa("Não foi possível sincronizar o PDF", fechado.erro());
   return {};
 }
 
@@ -106,32 +126,37 @@ Resultado<void> imprimir_para_pdf(std::string_view caminho, const OpcoesImpressa
   const auto sufixo = "." + std::to_string(::getpid()) + "." +
                       std::to_string(tomar_valor(CONTADOR_IMPRESSAO)) + ".tmp.pdf";
   const auto temporario = caminho_com_sufixo(*destino, sufixo);
-  std::error_code erro;
-  if (fs::exists(fs::symlink_status(temporario, erro))) {
-    return falha("O caminho temporário da impressão já existe");
-  }
+  // A new file of this print's own, private while it is written, and alive (locked) until it
+  // is moved or removed: a name already taken, by a file or a link, is never written through.
+  auto reservado = platform::criar_temporario_vivo(temporario, 0600);
+  if (!reservado)
+    return com_causa("Não foi possível imprimir o WebView para PDF", reservado.erro());
+  if (!*reservado) return falha("O caminho temporário da impressão já existe");
+  platform::TemporarioVivo& vivo = **reservado;
+  // Those that earlier prints or saves of this destination left when they were killed.
+  platform::remover_temporarios_mortos_ao_lado(*destino);
 
   auto [resposta, futuro] = RespostaImpressao::criar();
-  auto iniciado =
-      iniciar(PedidoImpressao{temporario, opcoes.larguraMm, opcoes.alturaMm, opcoes.margensMm,
-                              opcoes.imprimirFundos, std::move(resposta)});
+  auto iniciado = iniciar(PedidoImpressao{temporario, platform::caminho_do_descritor(vivo.ficheiro),
+                                          opcoes.larguraMm, opcoes.alturaMm, opcoes.margensMm,
+                                          opcoes.imprimirFundos, std::move(resposta)});
   if (!iniciado) {
-    remover_sem_resultado(temporario);
+    remover_se_nosso(temporario, vivo);
     return com_causa("Não foi possível iniciar a impressão do WebView", iniciado.erro());
   }
 
   const FimImpressao fim = futuro.get();
   if (!fim) return falha("O WebView terminou antes de concluir a impressão");
   if (!*fim) {
-    remover_sem_resultado(temporario);
+    remover_se_nosso(temporario, vivo);
     return com_causa("Não foi possível imprimir o WebView para PDF", fim->erro());
   }
-  if (auto confirmado = confirmar_pdf_temporario(temporario); !confirmado) {
-    remover_sem_resultado(temporario);
+  if (auto confirmado = confirmar_pdf_temporario(temporario, vivo, *destino); !confirmado) {
+    remover_se_nosso(temporario, vivo);
     return confirmado;
   }
   if (auto movido = platform::substituir_ficheiro(temporario, *destino); !movido) {
-    remover_sem_resultado(temporario);
+    remover_se_nosso(temporario, vivo);
     return com_causa("Não foi possível gravar o PDF no destino", movido.erro());
   }
   return {};

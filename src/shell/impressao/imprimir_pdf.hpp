@@ -1,8 +1,10 @@
 #pragma once
 
-// The command that prints the calling window's page to a PDF file. The window renders into a
-// temporary file beside the destination; the body checks it is a PDF, flushes it and moves it
-// over the destination in one step, so the destination is either untouched or complete.
+// The command that prints the calling window's page to a PDF file. The body creates a temporary
+// file beside the destination (a new file of its own, held alive as the file writes'
+// temporaries are, see platform/temporarios_vivos.hpp); the window renders into it; the body
+// checks it is a PDF, flushes it and moves it over the destination in one step, so the
+// destination is either untouched or complete.
 
 #include <filesystem>
 #include <functional>
@@ -21,7 +23,12 @@ inline constexpr std::string_view kComandoImprimirParaPdf = "imprimir_para_pdf";
 // What the main-thread job receives: where to write, the page in millimetres, and the slot
 // through which it (or the print's completion) answers.
 struct PedidoImpressao {
+  // The temporary's name beside the destination, created and held by the body.
   std::filesystem::path temporario;
+  // The path the job writes to: the very file the body created, whatever its name comes to
+  // lead to meanwhile (another file or a link put there is never written). Valid until the
+  // job answers.
+  std::filesystem::path escrita;
   double larguraMm = 0;
   double alturaMm = 0;
   double margensMm = 0;

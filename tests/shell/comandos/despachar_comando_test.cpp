@@ -4,6 +4,8 @@
 
 #include <set>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "shell/comandos/tabela_comandos.hpp"
@@ -261,6 +263,37 @@ TEST(DespacharComando, CorposPorLigarFalhasDeTarefaEExcecoesRespondemUmaVez) {
             "Falha inesperada");
   banco.recusar_tarefas = true;
   EXPECT_EQ(erro_de(despachar(banco, "escolher_pasta")), "pool cheio");
+}
+
+// Services whose window bodies were never set: each answers with its command's name from the
+// table, whichever command it is.
+TEST(DespacharComando, CorposDeJanelaPorLigarDizemONomeDoComando) {
+  const std::pair<std::string_view, Json> casos[] = {
+      {COMANDO_FECHAR_JANELA, Json::object()},
+      {COMANDO_REGISTAR_ESCUTA_PEDIDO_FECHO, {{"ativo", true}}},
+      {COMANDO_CONFIRMAR_RECECAO_PEDIDO_FECHO, {{"pedido", 1}}},
+      {COMANDO_IMPRIMIR_PARA_PDF, {{"caminho", "/a.pdf"}}},
+      {COMANDO_ALTERAR_URL_DESTINO, {{"url", "https://a.pt/"}}},
+      {COMANDO_DEFINIR_VERSAO_VELTO, {{"versao", "1"}}},
+  };
+  Banco banco;
+  auto servicos = std::make_shared<ServicosComandos>(*banco.servicos());
+  servicos->janela = comandos_janela_indisponiveis();
+  for (const auto& [nome, argumentos] : casos) {
+    SCOPED_TRACE(nome);
+    EXPECT_TRUE(comando_do_programa(nome));
+    std::vector<RespostaComando> respostas;
+    EXPECT_TRUE(despachar_comando(
+        pedido_de(std::string(nome), argumentos,
+                  [&respostas](RespostaComando r) { respostas.push_back(std::move(r)); }),
+        servicos));
+    for (auto& t : banco.tarefas) t();
+    banco.tarefas.clear();
+    ASSERT_EQ(respostas.size(), 1u);
+    ASSERT_FALSE(respostas[0].ok());
+    EXPECT_EQ(respostas[0].erro(),
+              "Comando " + std::string(nome) + " indisponível nesta versão do zavel");
+  }
 }
 
 // The synchronous commands leave the delivering thread: queued in call order on the serial

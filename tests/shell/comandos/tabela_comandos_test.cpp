@@ -96,5 +96,16 @@ TEST(TabelaComandos, MembrosDaPonteDeclaradosSaoOsQueOScriptConstroi) {
   for (const auto& n : chamados) EXPECT_EQ(tabela.count(n), 1u) << n;
 }
 
+// The dispatcher's own files take the commands' names from the table: none is written there
+// a second time, where it could drift from the table's.
+TEST(TabelaComandos, ODespachoNaoRepeteNomesDaTabela) {
+  for (const char* ficheiro :
+       {"src/shell/comandos/despachar_comando.cpp", "src/shell/comandos/despachar_comando.hpp"}) {
+    SCOPED_TRACE(ficheiro);
+    const Nomes citados = capturas(ler(ficheiro), R"re("([a-z_]+)")re");
+    for (const auto& n : nomes_da_tabela()) EXPECT_EQ(citados.count(n), 0u) << n;
+  }
+}
+
 }  // namespace
 }  // namespace zavel::shell

@@ -2,12 +2,16 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "apoio/ficheiros_teste.hpp"
 #include "comum/contadores.hpp"
@@ -76,18 +80,21 @@ TEST(OpcoesImpressao, ErrosDoLeitorNoComando) {
 
 // ---- the body ---------------------------------------------------------------------------
 
-// A stand-in for the window: records the request, optionally writes the temporary file, then
-// answers (or lets go of the slot without answering).
+// A stand-in for the window: records the request, optionally writes the temporary file where
+// the print job writes it, then answers (or lets go of the slot without answering). `antes`
+// runs first, as another process could meanwhile.
 struct JanelaFalsa {
   std::optional<std::string> escrever = "%PDF-1.4\n%%EOF\n";
   std::optional<Resultado<void>> resposta = Resultado<void>{};
   std::optional<std::string> falha_ao_iniciar{};
   std::optional<PedidoImpressao> pedido{};
+  std::function<void(const PedidoImpressao&)> antes{};
 
   IniciarImpressao iniciar() {
     return [this](PedidoImpressao p) -> Resultado<void> {
       if (falha_ao_iniciar) return falha(*falha_ao_iniciar);
-      if (escrever) teste::escrever_ficheiro(p.temporario, *escrever);
+      if (antes) antes(p);
+      if (escrever) teste::escrever_ficheiro(p.escrita, *escrever);
       if (resposta) p.resposta->responder(*resposta);
       pedido = std::move(p);
       pedido->resposta.reset();  // the job's reference goes, as on the main thread
@@ -221,8 +228,9 @@ TEST_F(ImprimirParaPdf, FalhasDaImpressaoDeixamODestino) {
        {.resposta = Resultado<void>(falha("O WebView não conseguiu gerar o PDF"))},
        "Não foi possível imprimir o WebView para PDF: O WebView não conseguiu gerar o PDF",
        false},
-      {"sem_ficheiro",
-       {.escrever = std::nullopt},
+      {"nada_escrito", {.escrever = std::nullopt}, "O PDF temporário está incompleto: ", false},
+      {"nome_removido",
+       {.antes = [](const PedidoImpressao& p) { fs::remove(p.temporario); }},
        "O WebView não criou o PDF temporário: No such file or directory",
        false},
       {"curto", {.escrever = "%PD"}, "O PDF temporário está incompleto: ", false},
@@ -242,6 +250,105 @@ TEST_F(ImprimirParaPdf, FalhasDaImpressaoDeixamODestino) {
     EXPECT_EQ(teste::ler_ficheiro(destino), "antigo");
     EXPECT_EQ(fs::exists(temporario), caso.temporario_fica);
   }
+}
+
+// The temporary is created before the job runs, as a new private file of the print's own,
+// and the job writes into that very file.
+TEST_F(ImprimirParaPdf, TemporarioCriadoPrivadoAntesDaImpressao) {
+  const auto destino = fs::canonical(pasta_.caminho()) / "doc.pdf";
+  janela_.antes = [](const PedidoImpressao& p) {
+    struct stat nome {};
+    struct stat escrita {};
+    ASSERT_EQ(::lstat(p.temporario.c_str(), &nome), 0) << "the job runs before it exists";
+    EXPECT_TRUE(S_ISREG(nome.st_mode));
+    EXPECT_EQ(nome.st_mode & 07777, 0600u);
+    EXPECT_EQ(nome.st_size, 0);
+    ASSERT_EQ(::stat(p.escrita.c_str(), &escrita), 0);
+    EXPECT_EQ(nome.st_dev, escrita.st_dev);
+    EXPECT_EQ(nome.st_ino, escrita.st_ino);
+  };
+  ASSERT_TRUE(imprimir("doc.pdf").ok());
+  EXPECT_EQ(teste::ler_ficheiro(destino), "%PDF-1.4\n%%EOF\n");
+}
+
+// A name taken by anything, a link above all, is refused before the job runs; nothing is
+// written through the link nor removed.
+TEST_F(ImprimirParaPdf, NomeTemporarioTomadoERecusado) {
+  const auto pasta = fs::canonical(pasta_.caminho());
+  const auto alvo = pasta / "alvo";
+  teste::escrever_ficheiro(alvo, "do utilizador");
+  const std::pair<const char*, std::function<void(const fs::path&)>> casos[] = {
+      {"ficheiro", [](const fs::path& t) { teste::escrever_ficheiro(t, "de outro processo"); }},
+      {"ligacao", [&](const fs::path& t) { fs::create_symlink(alvo, t); }},
+      {"ligacao_pendente", [&](const fs::path& t) { fs::create_symlink(pasta / "novo", t); }},
+      {"pasta", [](const fs::path& t) { fs::create_directory(t); }},
+  };
+  for (const auto& [nome, tomar] : casos) {
+    SCOPED_TRACE(nome);
+    const auto temporario = proximo_temporario(pasta / "doc.pdf");
+    tomar(temporario);
+    EXPECT_EQ(imprimir("doc.pdf").erro(), "O caminho temporário da impressão já existe");
+    EXPECT_TRUE(fs::exists(fs::symlink_status(temporario)));
+  }
+  EXPECT_FALSE(janela_.pedido);
+  EXPECT_EQ(teste::ler_ficheiro(alvo), "do utilizador");
+  EXPECT_FALSE(fs::exists(pasta / "novo"));
+  EXPECT_FALSE(fs::exists(pasta / "doc.pdf"));
+}
+
+// Another process swaps a link in for the temporary while the page is printed: the job still
+// writes the print's own file, the link's target is never written, and nothing is moved.
+TEST_F(ImprimirParaPdf, LigacaoPostaNoLugarDoTemporarioNaoESeguida) {
+  const auto pasta = fs::canonical(pasta_.caminho());
+  const auto alvo = pasta / "alvo";
+  teste::escrever_ficheiro(alvo, "do utilizador");
+  teste::escrever_ficheiro(pasta / "doc.pdf", "antigo");
+  janela_.antes = [&](const PedidoImpressao& p) {
+    fs::remove(p.temporario);
+    fs::create_symlink(alvo, p.temporario);
+  };
+  const auto temporario = proximo_temporario(pasta / "doc.pdf");
+  EXPECT_EQ(imprimir("doc.pdf").erro(),
+            "O WebView não criou o PDF temporário: o caminho temporário já não leva ao ficheiro "
+            "criado para a impressão");
+  EXPECT_EQ(teste::ler_ficheiro(alvo), "do utilizador");
+  EXPECT_EQ(teste::ler_ficheiro(pasta / "doc.pdf"), "antigo");
+  // What took the name is not the print's to remove.
+  EXPECT_TRUE(fs::is_symlink(temporario));
+}
+
+// A print killed part-way leaves its temporary, which is no process's any more: the next print
+// (or save) of that destination removes it. One that a running print holds stays.
+TEST_F(ImprimirParaPdf, TemporariosDeImpressoesMortasSaoVarridos) {
+  const auto pasta = fs::canonical(pasta_.caminho());
+  const auto morto = pasta / "doc.pdf.4194300.1.tmp.pdf";
+  const auto vivo = pasta / "doc.pdf.4194301.1.tmp.pdf";
+  const auto de_outro = pasta / "outro.pdf.4194300.2.tmp.pdf";
+  teste::escrever_ficheiro(morto, "%PDF-1.4 a meio");
+  teste::escrever_ficheiro(de_outro, "%PDF-1.4 a meio");
+  teste::FicheiroEmEscrita em_impressao(vivo, "%PDF-1.4 em curso");
+  ASSERT_TRUE(imprimir("doc.pdf").ok());
+  EXPECT_EQ(teste::nomes_em(pasta), (std::vector<std::string>{"doc.pdf", vivo.filename().string(),
+                                                              de_outro.filename().string()}));
+  EXPECT_EQ(teste::ler_ficheiro(vivo), "%PDF-1.4 em curso");
+}
+
+// Private while it is written; the PDF then has the permissions of the file it replaces, or of
+// any new file.
+TEST_F(ImprimirParaPdf, PdfComAsPermissoesDoDestino) {
+  const auto destino = fs::canonical(pasta_.caminho()) / "doc.pdf";
+  teste::escrever_ficheiro(destino, "antigo");
+  ::chmod(destino.c_str(), 0640);
+  ASSERT_TRUE(imprimir("doc.pdf").ok());
+  struct stat info {};
+  ASSERT_EQ(::stat(destino.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+  const mode_t mascara = ::umask(022);
+  ASSERT_TRUE(imprimir("novo.pdf").ok());
+  ::umask(mascara);
+  ASSERT_EQ(::stat((destino.parent_path() / "novo.pdf").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
 }
 
 TEST_F(ImprimirParaPdf, DestinoQueEPastaNaoESubstituido) {
