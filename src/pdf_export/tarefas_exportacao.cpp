@@ -8,10 +8,10 @@
 #include <exception>
 #include <iostream>
 #include <mutex>
-#include <thread>
 
 #include "comum/contadores.hpp"
 #include "comum/fronteira.hpp"
+#include "comum/pool_fios.hpp"
 #include "pdf_export/cancelamento_exportacao.hpp"
 #include "pdf_export/estado_exportacao_json.hpp"
 #include "pdf_export/limpeza_exportacao.hpp"
@@ -25,14 +25,14 @@ void escrever_erro(const std::string& linha) {
   std::cerr << (linha + "\n") << std::flush;
 }
 
-// Job bodies still running; their threads are detached, so this is how anyone can wait.
+// Job bodies queued or running; nobody holds a handle on them, so this is how anyone can wait.
 struct TarefasEmCurso {
   std::mutex mutex;
   std::condition_variable terminou;
   std::size_t quantas = 0;
 };
 
-// Never destroyed: a detached job may still be finishing while the process exits.
+// Never destroyed: a job may still be finishing while the process exits.
 TarefasEmCurso& em_curso() {
   static auto* tarefas = new TarefasEmCurso;
   return *tarefas;
@@ -90,7 +90,7 @@ void correr_tarefa(std::vector<Manifesto> manifestos, AppExportacao app, std::st
 }  // namespace
 
 MutexEnvenenavel<RegistoExportacoes>& FILA_EXPORTACOES() {
-  // Never destroyed: detached jobs hold its records until the very end of the process.
+  // Never destroyed: jobs hold its records until the very end of the process.
   static auto* fila = new MutexEnvenenavel<RegistoExportacoes>;
   return *fila;
 }
@@ -119,16 +119,19 @@ Resultado<std::string> registar_exportacao(const AppExportacao& app,
     (*fila)->emplace(id, tarefa);
   }
   contar_inicio();
-  try {
-    std::thread([manifestos = std::move(manifestos), app, id, tarefa]() mutable {
-      correr_tarefa(std::move(manifestos), std::move(app), std::move(id), std::move(tarefa));
-      contar_fim();
-    }).detach();
-  } catch (const std::exception& e) {
-    // No thread for the job: it is registered already, so it must not stay queued forever.
+  // Queued in order: the job stays "na-fila" until a worker takes it.
+  auto posta = na_fronteira([&] {
+    return POOL_BLOQUEANTE().executar(
+        [manifestos = std::move(manifestos), app, id, tarefa]() mutable {
+          correr_tarefa(std::move(manifestos), std::move(app), std::move(id), std::move(tarefa));
+          contar_fim();
+        });
+  });
+  if (!posta) {
+    // No worker for the job: it is registered already, so it must not stay queued forever.
     contar_fim();
     atualizar_progresso(*app.eventos, id, *tarefa, FASE_ERRO, 1.0,
-                        std::string("Não foi possível iniciar a exportação: ") + e.what());
+                        "Não foi possível iniciar a exportação: " + posta.erro());
   }
   return id;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 // Export jobs: the process-wide registry, the job record, the job body that runs the
-// manifests of one job one after another on a detached thread of its own (one thread per
-// job, unbounded, until the shell's runtime runs them), and the progress updates that store a
-// job's state and announce it to the pages.
+// manifests of one job one after another as one piece of work of the bounded blocking pool
+// (POOL_BLOQUEANTE; jobs beyond its size wait in order, "na-fila"), and the progress updates
+// that store a job's state and announce it to the pages.
 //
 // Locks: the registry's lock covers one insertion or one lookup and is released before a
 // job's lock is taken; a job's lock covers one state replacement with its event, or one copy,
@@ -58,9 +58,8 @@ std::string novo_id_tarefa();
 Resultado<std::string> enfileirar_exportacao(const AppExportacao& app,
                                              std::vector<Manifesto> manifestos);
 
-// Steps after validation: takes an id, registers the job and starts its body on a new
-// detached thread without waiting for it. The list must not be empty (answered with the batch
-// text).
+// Steps after validation: takes an id, registers the job and queues its body on the blocking
+// pool without waiting for it. The list must not be empty (answered with the batch text).
 Resultado<std::string> registar_exportacao(const AppExportacao& app,
                                            std::vector<Manifesto> manifestos);
 
@@ -86,8 +85,8 @@ void reportar_fase(const EmissorEventos& eventos, const std::string& id_tarefa,
 Resultado<std::shared_ptr<TarefaExportacao>> procurar_tarefa_exportacao(
     const std::string& id_tarefa, std::string_view texto_fila_bloqueada);
 
-// Waits until every job body started in this process has returned (tests, and a shutdown
-// that wants the jobs' files settled).
+// Waits until every job body queued in this process has returned (tests, and a shutdown that
+// wants the jobs' files settled).
 void aguardar_tarefas_exportacao();
 // The same, at most `limite`: false when some job body is still running then.
 bool aguardar_tarefas_exportacao(std::chrono::milliseconds limite);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <stdexcept>
 
 #include "comum/contadores.hpp"
+#include "comum/pool_fios.hpp"
 #include "pdf_export/apoio_tarefas.hpp"
 #include "pdf_export/comandos_exportacao.hpp"
 
@@ -320,7 +322,8 @@ TEST_F(TarefasExportacao, LoteVazioNaoTomaValorDoContador) {
 }
 
 TEST_F(TarefasExportacao, MuitasTarefasCorremLadoALadoEOEstadoNaoEsperaPorElas) {
-  constexpr std::size_t quantas = 12;
+  // As many as the blocking pool runs at once (at least 8).
+  const std::size_t quantas = std::min<std::size_t>(12, POOL_BLOQUEANTE().maximo());
   std::mutex mutex;
   std::condition_variable chegaram_cv;
   std::size_t chegaram = 0;
@@ -361,6 +364,66 @@ TEST_F(TarefasExportacao, MuitasTarefasCorremLadoALadoEOEstadoNaoEsperaPorElas) 
     ASSERT_EQ(estados.size(), 6u) << ids[i];
     EXPECT_EQ(estados[3], R"({"fase":"a-gravar","progresso":0.9})");
     EXPECT_TRUE(existe("t" + std::to_string(i) + ".pdf"));
+  }
+}
+
+// Jobs run on the blocking pool: beyond its size they wait, in the order they came, "na-fila";
+// a status query and a cancel answer while every worker is busy, and a job cancelled while
+// queued ends without running, its inputs removed.
+TEST_F(TarefasExportacao, TarefasAlemDoPoolEsperamNaFilaPorOrdemEConsultaECancelamentoRespondem) {
+  const std::size_t tamanho = POOL_BLOQUEANTE().maximo();
+  const std::size_t quantas = std::max<std::size_t>(30, tamanho + 2);
+  std::mutex mutex;
+  std::condition_variable mudou;
+  std::size_t dentro = 0;
+  std::size_t mais_dentro = 0;
+  Portao& p = portao();
+  auto retidas = [&](std::size_t, std::string_view fase) -> Resultado<void> {
+    if (fase != std::string_view("a-ler-pdfs")) return {};
+    {
+      std::lock_guard<std::mutex> trinco(mutex);
+      mais_dentro = std::max(mais_dentro, ++dentro);
+      mudou.notify_all();
+    }
+    const bool aberto = p.esperar();
+    std::lock_guard<std::mutex> trinco(mutex);
+    --dentro;
+    if (!aberto) return falha("o portão nunca abriu");
+    return {};
+  };
+  std::vector<std::string> ids;
+  for (std::size_t i = 0; i < quantas; ++i) {
+    ids.push_back(registar(app(retidas), {manifesto_com_entradas("t" + std::to_string(i))}));
+  }
+  {
+    std::unique_lock<std::mutex> trinco(mutex);
+    ASSERT_TRUE(mudou.wait_for(trinco, teste::ESPERA_MAXIMA, [&] { return dentro >= tamanho; }));
+  }
+  // Every worker is held inside a job: the first jobs run, the others wait for a worker.
+  for (std::size_t i = 0; i < quantas; ++i) {
+    EXPECT_EQ(estado_json(ids[i]), i < tamanho ? R"({"fase":"a-ler-pdfs","progresso":0.05})"
+                                               : R"({"fase":"na-fila","progresso":0.0})")
+        << i;
+  }
+  const std::string ultima = ids.back();
+  const auto cancelada = cancelar_exportacao(ultima);
+  ASSERT_TRUE(cancelada.ok()) << cancelada.erro();
+  {
+    std::lock_guard<std::mutex> trinco(mutex);
+    EXPECT_EQ(dentro, tamanho);
+  }
+  p.abrir();
+  aguardar_tarefas_exportacao();
+
+  EXPECT_EQ(mais_dentro, tamanho);
+  const std::string final_ =
+      R"({"fase":"cancelada","progresso":1.0,"erro":"Exportação cancelada"})";
+  EXPECT_EQ(eventos_->estados(ultima), std::vector<std::string>{final_});
+  const std::string nome = "t" + std::to_string(quantas - 1);
+  EXPECT_FALSE(existe(nome + ".pdf") || existe(nome + "-base.pdf") || existe(nome + "-ext.pdf"));
+  for (std::size_t i = 0; i + 1 < quantas; ++i) {
+    EXPECT_EQ(eventos_->estados(ids[i]).size(), 6u) << i;
+    EXPECT_TRUE(existe("t" + std::to_string(i) + ".pdf")) << i;
   }
 }
 

@@ -3,6 +3,8 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -65,21 +67,42 @@ gboolean ao_sinal_terminar(gpointer dados) {
   return G_SOURCE_CONTINUE;
 }
 
-// After the loop: nothing more is posted, every waiting worker gets its answer, and what the
-// state holds (hooks and shared state that hold the application) is released here, on the
-// main thread, so that the state ends with the run.
+// Waits for the commands still running, ESPERA_COMANDOS_NO_FIM at most in all. The task pool
+// is freed when it is idle; else it is left to the end of the process with what still runs.
+void aguardar_comandos(EstadoAplicacao& app) {
+  const auto fim = std::chrono::steady_clock::now() + ESPERA_COMANDOS_NO_FIM;
+  auto restante = [&] {
+    return std::max(std::chrono::milliseconds(0),
+                    std::chrono::duration_cast<std::chrono::milliseconds>(
+                        fim - std::chrono::steady_clock::now()));
+  };
+  const bool tarefas_paradas = app.tarefas->aguardar(restante());
+  (void)app.serie.aguardar(restante());
+  if (tarefas_paradas) {
+    app.tarefas.reset();
+  } else {
+    (void)app.tarefas.release();
+  }
+}
+
+// After the loop: nothing more is posted, commands not yet started are dropped (their windows
+// are gone), every waiting worker gets its answer, and what the state holds (hooks and shared
+// state that hold the application) is released here, on the main thread, so that the state
+// ends with the run.
 void terminar(EstadoAplicacao& app) {
   {
     std::lock_guard<std::mutex> trinco(app.mutex_postar);
     app.terminado = true;
   }
+  app.tarefas->parar();
+  app.serie.parar();
   fechar_seletores_abertos(app);
   if (app.configuracao.ao_terminar) app.configuracao.ao_terminar();
   // Tasks posted before the end run now (a window they look for is not found); a worker
   // waiting for one gets its answer. Bounded: a source that never stays quiet cannot hold us.
   for (int i = 0; i < 10000 && g_main_context_iteration(nullptr, FALSE); ++i) {
   }
-  app.tarefas.reset();
+  aguardar_comandos(app);
   std::vector<GtkWidget*> janelas;
   for (auto& [rotulo, janela] : app.janelas) {
     if (janela->janela != nullptr) janelas.push_back(GTK_WIDGET(janela->janela));
@@ -155,7 +178,8 @@ Resultado<void> Aplicacao::executar_em_serie(std::function<void()> tarefa) const
 }
 
 Resultado<void> Aplicacao::executar_tarefa(std::function<void()> tarefa) const {
-  // Work is queued only while the loop runs: the pool is emptied once it has ended.
+  // Work is queued only while the loop runs: the pool is stopped, and maybe freed, once it has
+  // ended.
   std::lock_guard<std::mutex> trinco(estado_->mutex_postar);
   if (estado_->terminado.load()) return falha("o ciclo de eventos terminou");
   return estado_->tarefas->executar(std::move(tarefa));

@@ -50,7 +50,8 @@ struct ConfiguracaoAplicacao {
   // The folder of the program's web-process extensions; empty: none.
   std::string pasta_extensoes_web;
   // Runs once on the main thread when the loop has ended (no window left, SIGTERM or SIGINT),
-  // before the workers are waited for: work that must not outlive the program ends here.
+  // after the queued commands were dropped and before the running ones are waited for: work
+  // that must not outlive the program ends here.
   std::function<void()> ao_terminar;
 };
 
@@ -115,9 +116,10 @@ class Aplicacao {
 // Runs the application: `configurar` once on the main thread before the loop (its error is
 // fatal: one line on the standard error stream and exit code 101), then the loop until no
 // window is left, or until SIGTERM or SIGINT, which close every window (exit code 0). Then
-// pickers still open answer as cancelled, `ao_terminar` runs, tasks already posted to the main
-// thread run, the workers are waited for and the application's state is released. GTK must
-// have been initialised (see iniciar_gtk).
+// commands queued and not started are dropped, pickers still open answer as cancelled,
+// `ao_terminar` runs, tasks already posted to the main thread run, the commands still running
+// are waited for (a bounded wait) and the application's state is released. GTK must have been
+// initialised (see iniciar_gtk).
 int correr_aplicacao(ConfiguracaoAplicacao configuracao,
                      std::function<Resultado<void>(const Aplicacao&)> configurar);
 

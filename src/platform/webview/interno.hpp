@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <future>
 #include <map>
@@ -48,6 +49,10 @@ struct JanelaNativa {
   } geometria;
 };
 
+// How long the end of the loop waits for the commands still running; one that outlasts it is
+// left to the end of the process.
+inline constexpr std::chrono::seconds ESPERA_COMANDOS_NO_FIM{10};
+
 struct EstadoAplicacao : std::enable_shared_from_this<EstadoAplicacao> {
   ConfiguracaoAplicacao configuracao;
   std::thread::id fio_principal;
@@ -62,11 +67,12 @@ struct EstadoAplicacao : std::enable_shared_from_this<EstadoAplicacao> {
 
   std::set<SeletorAberto*> seletores_abertos;  // pickers on screen, main thread
 
-  // The workers of task commands; emptied and waited for when the loop has ended.
+  // The workers of task commands. When the loop has ended, what is queued is dropped and what
+  // runs is waited for (ESPERA_COMANDOS_NO_FIM at most).
   std::unique_ptr<PoolFios> tarefas =
       std::make_unique<PoolFios>(std::max(4u, std::thread::hardware_concurrency()));
-  // The one worker of the synchronous commands, in call order. Never destroyed: a command still
-  // queued when the loop ends must not hold the exit.
+  // The one worker of the synchronous commands, in call order; it ends as the task workers do.
+  // Never destroyed: a command that outlasts the wait must not hold the exit.
   PoolFios& serie = *new PoolFios(1);
   // Set once, when the loop has ended, under the lock that every post takes: a post after it
   // is refused, one before it runs while the end drains the main context.

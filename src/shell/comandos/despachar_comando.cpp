@@ -80,16 +80,17 @@ bool despachar_comando(PedidoComando& pedido,
     if (!posta) pedido.responder(std::move(*partilhada));
     return true;
   }
-  const auto& executar = entrada->execucao == Execucao::sincrona ? servicos->executar_em_serie
-                                                                 : servicos->executar_tarefa;
-  if (!executar) {
-    auto resposta = executar_protegido(*entrada, pedido, *servicos);
-    pedido.responder(std::move(resposta));
+  // A query runs here; so does everything when the services give no queue for it.
+  const auto* executar = entrada->execucao == Execucao::sincrona ? &servicos->executar_em_serie
+                         : entrada->execucao == Execucao::tarefa ? &servicos->executar_tarefa
+                                                                 : nullptr;
+  if (executar == nullptr || !*executar) {
+    pedido.responder(executar_protegido(*entrada, pedido, *servicos));
     return true;
   }
   // Shared between the work and this thread, which answers if the work cannot start.
   auto partilhado = std::make_shared<PedidoComando>(std::move(pedido));
-  auto iniciada = executar([entrada, partilhado, servicos] {
+  auto iniciada = (*executar)([entrada, partilhado, servicos] {
     partilhado->responder(executar_protegido(*entrada, *partilhado, *servicos));
   });
   if (!iniciada) partilhado->responder(iniciada.erro_como_valor());

@@ -172,9 +172,9 @@ constexpr std::array<EntradaComando, 22> kTabela{{
                     return pdf_export::exportar_lote(s.exportacao, *lista);
                   });
      }},
-    {"estado_exportacao", Execucao::sincrona,
+    {"estado_exportacao", Execucao::consulta,
      [](P p, S) { return com_texto(p, "idTarefa", pdf_export::estado_exportacao); }},
-    {"cancelar_exportacao", Execucao::sincrona,
+    {"cancelar_exportacao", Execucao::consulta,
      [](P p, S) { return com_texto(p, "idTarefa", pdf_export::cancelar_exportacao); }},
     {"analisar_pdf", Execucao::tarefa,
      [](P p, S) { return com_conteudo(p, pdf::comando_analisar_pdf); }},

@@ -29,8 +29,10 @@ inline constexpr std::string_view COMANDO_DEFINIR_VERSAO_VELTO = "definir_versao
 
 // `sincrona`: file work on the serial queue; `janela`: a body of the windows, run at once on
 // the thread that delivered the request (the main thread), its answer queued behind the
-// synchronous commands before it; `tarefa`: on the worker pool.
-enum class Execucao { sincrona, janela, tarefa };
+// synchronous commands before it; `consulta`: a short body that does no file work (an export's
+// status or cancel), run and answered at once on the thread that delivered the request, never
+// behind another command's file work; `tarefa`: on the worker pool.
+enum class Execucao { sincrona, janela, consulta, tarefa };
 
 struct EntradaComando {
   std::string_view nome;

@@ -339,5 +339,34 @@ TEST(DespacharComando, ComandosSincronosEmSerieForaDaChamadaPelaOrdemDeChegada) 
   EXPECT_EQ(respostas[0].erro(), "fila parada");
 }
 
+// An export's status query and cancel are answered at once on the delivering thread: they
+// never wait behind another command's file work on the serial queue.
+TEST(DespacharComando, EstadoECancelamentoDaExportacaoNaoEsperamPelaFilaSerie) {
+  Banco banco;
+  std::vector<std::function<void()>> serie;
+  auto s = std::make_shared<ServicosComandos>(*banco.servicos());
+  s->executar_em_serie = [&](std::function<void()> t) -> Resultado<void> {
+    serie.push_back(std::move(t));
+    return {};
+  };
+  std::vector<std::string> respostas;
+  auto pedir = [&](const std::string& nome, Json argumentos) {
+    PedidoComando pedido =
+        pedido_de(nome, std::move(argumentos), [&respostas, nome](RespostaComando r) {
+          respostas.push_back(nome + ": " + (r ? "(sucesso)" : r.erro()));
+        });
+    EXPECT_TRUE(despachar_comando(std::move(pedido), s)) << nome;
+  };
+  pedir("ler_ficheiro_binario", {{"caminho", "/nao/existe"}});  // held: the queue is busy
+  pedir("estado_exportacao", {{"idTarefa", "nao-existe"}});
+  pedir("cancelar_exportacao", {{"idTarefa", "nao-existe"}});
+  EXPECT_EQ(respostas, (std::vector<std::string>{
+                           "estado_exportacao: Tarefa de exportação inexistente: nao-existe",
+                           "cancelar_exportacao: Tarefa de exportação inexistente: nao-existe"}));
+  ASSERT_EQ(serie.size(), 1u);
+  serie.front()();
+  EXPECT_EQ(respostas.size(), 3u);
+}
+
 }  // namespace
 }  // namespace zavel::shell
