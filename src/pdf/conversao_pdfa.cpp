@@ -13,6 +13,7 @@
 #include "comum/utf8_substituir.hpp"
 #include "pdf/ajuste_fonte.hpp"
 #include "pdf/analise_pdf.hpp"
+#include "pdf/base/arvore_paginas.hpp"
 #include "pdf/base/descritor_fonte.hpp"
 #include "pdf/base/documento_pdf.hpp"
 #include "pdf/base/ficheiro_fonte.hpp"
@@ -28,6 +29,7 @@ namespace {
 constexpr char kErroEncriptado[] = "Não é possível converter um PDF encriptado.";
 constexpr char kErroAssinado[] =
     "Não é possível converter um PDF assinado: a conversão quebraria a assinatura.";
+constexpr char kErroPaginas[] = "Não foi possível ler as páginas do PDF: ";
 
 std::string aviso_fonte(const std::string& nome_base) {
   return "A fonte '" + nome_base + "' não está incorporada e não foi possível incorporá-la.";
@@ -137,6 +139,17 @@ const FonteLida* ler_fonte(const std::filesystem::path& caminho, FontesLidas& li
   return it->second.get();
 }
 
+// A page that an independent reader cannot read whole (a tree that loops, a page that is no
+// dictionary, a content stream that does not decode) would be written as broken as it came,
+// under a label that promises a readable file. qpdf's text of what it found says why.
+Resultado<void> exigir_paginas_inteiras(QPDF& documento, std::size_t bytes_ficheiro) {
+  return na_fronteira(kErroPaginas, [&]() -> Resultado<void> {
+    auto paginas = ler_paginas_inteiras(documento, limite_conteudo_paginas(bytes_ficheiro));
+    if (!paginas) return falha(kErroPaginas + paginas.erro());
+    return {};
+  });
+}
+
 bool incorporar_fonte(QPDF& documento, const CandidatoFonte& candidato,
                       EstadoIncorporacao& estado) {
   if (candidato.subtipo != "TrueType" && candidato.subtipo != "CIDFontType2") return false;
@@ -175,7 +188,8 @@ bool incorporar_fonte(QPDF& documento, const CandidatoFonte& candidato,
   return true;
 }
 
-Resultado<PdfaConvertido> embutir_e_finalizar(QPDF& documento, std::size_t limite_fontes) {
+Resultado<PdfaConvertido> embutir_e_finalizar(QPDF& documento, std::size_t bytes_ficheiro,
+                                              std::size_t limite_fontes) {
   PdfaConvertido convertido;
   // qpdf reads objects lazily: a damaged object table can fail only now, and the conversion's
   // boundary reports it as a file that does not open.
@@ -184,6 +198,11 @@ Resultado<PdfaConvertido> embutir_e_finalizar(QPDF& documento, std::size_t limit
   // failures pass on unprefixed.
   documento.getRoot();
   if (documento_assinado(documento)) return falha(kErroAssinado);
+  // After the walk above, which reads every object: qpdf repairs a damaged file as it reads,
+  // and the pages are judged as they will be written.
+  if (auto paginas = exigir_paginas_inteiras(documento, bytes_ficheiro); !paginas) {
+    return paginas.erro_como_valor();
+  }
   const std::vector<CandidatoFonte> candidatos = fontes_nao_incorporadas(documento);
   EstadoIncorporacao estado;
   estado.bytes_restantes = limite_fontes;
@@ -257,7 +276,7 @@ Resultado<PdfaConvertido> converter_bytes_em_pdfa(std::string_view dados,
       if (erro_de_senha(e)) return falha(kErroEncriptado);
       throw;
     }
-    return embutir_e_finalizar(*documento, limite_fontes);
+    return embutir_e_finalizar(*documento, dados.size(), limite_fontes);
   });
 }
 

@@ -98,8 +98,9 @@ Resultado<FicheiroImportado> preparar_ficheiro(FicheiroImportado f, bool eh_base
   const std::string& caminho = f.caminho;
   QPDF& q = *f.documento.qpdf;
   if (q.getTrailer().hasKey("/Encrypt")) return falha(texto_encriptado(caminho));
-  if (auto excesso = excesso_arvore_paginas(q)) return falha(erro_abrir_pdf(caminho, *excesso));
-  f.paginas = q.getAllPages();
+  auto paginas = pdf::listar_paginas(q);
+  if (!paginas) return falha(erro_abrir_pdf(caminho, paginas.erro()));
+  f.paginas = std::move(paginas).valor();
   if (f.paginas.empty()) return falha("O PDF " + caminho + " não contém páginas");
   for (auto& pagina : f.paginas) {
     if (!pagina.isDictionary()) return falha(pdf::erro_tipo("dictionary", pagina));

@@ -10,6 +10,7 @@
 #include "apoio/verificador_pdfa.hpp"
 #include "comum/base64.hpp"
 #include "pdf/analise_pdf.hpp"
+#include "pdf/base/objetos_novos.hpp"
 #include "pdf/comandos/comandos_pdf.hpp"
 #include "pdf/fontes_fixtures.hpp"
 #include "pdf/resolver_fonte.hpp"
@@ -26,6 +27,8 @@ using ::testing::HasSubstr;
 constexpr char kErroEncriptado[] = "Não é possível converter um PDF encriptado.";
 constexpr char kErroAssinado[] =
     "Não é possível converter um PDF assinado: a conversão quebraria a assinatura.";
+
+constexpr char kErroPaginas[] = "Não foi possível ler as páginas do PDF: ";
 
 std::string aviso(const std::string& nome) {
   return "A fonte '" + nome + "' não está incorporada e não foi possível incorporá-la.";
@@ -78,10 +81,25 @@ void verificar_com_leitores_externos(const std::string& pdf,
   }
 }
 
-// A conversion expected to succeed; the test stops at its error otherwise.
+// What `qpdf --check` says of a converted file: empty when it finds nothing wrong.
+std::string problemas_qpdf(const std::string& pdf) {
+  return teste::problemas_qpdf(teste::gravar_temporario(pdf, "convertido.pdf"));
+}
+
+// The same for a file whose content the conversion keeps as it came and qpdf warns about:
+// empty unless qpdf finds errors (with warnings only, it exits with 3).
+std::string erros_qpdf(const std::string& pdf) {
+  const auto verificacao =
+      teste::executar("qpdf --check '" + teste::gravar_temporario(pdf, "convertido.pdf") + "'");
+  return verificacao.codigo == 0 || verificacao.codigo == 3 ? std::string() : verificacao.texto;
+}
+
+// A conversion expected to succeed, into a file that qpdf reads whole; the test stops at its
+// error otherwise.
 #define CONVERTER(r, bytes)                \
   auto r = converter_bytes_em_pdfa(bytes); \
-  ASSERT_TRUE(r) << r.erro()
+  ASSERT_TRUE(r) << r.erro();              \
+  EXPECT_EQ(problemas_qpdf(r->pdf), "")
 
 class Conversao : public ::testing::Test {
  protected:
@@ -217,6 +235,7 @@ TEST_F(Conversao, FontesPassadoOLimiteDeBytesFicamPorIncorporarComAviso) {
   // Room for two copies of the file, not three.
   auto r = converter_bytes_em_pdfa(pdf.bytes(), 3 * dejavu_.size() - 1);
   ASSERT_TRUE(r) << r.erro();
+  EXPECT_EQ(problemas_qpdf(r->pdf), "");
   EXPECT_THAT(r->avisos, ElementsAre(aviso("ZavelTeste")));
   Lido lido(r->pdf);
   EXPECT_TRUE(lido.fonte(1).getKey("/FontDescriptor").getKey("/FontFile2").isStream());
@@ -358,6 +377,8 @@ TEST(ConversaoErros, PdfsCortadosEmQualquerPontoNuncaRebentam) {
     auto r = converter_bytes_em_pdfa(pdf.substr(0, n));
     if (!r) {
       EXPECT_THAT(r.erro(), HasSubstr("Não foi possível"));
+    } else {
+      EXPECT_EQ(problemas_qpdf(r->pdf), "") << n;
     }
   }
 }
@@ -386,6 +407,8 @@ TEST_F(Conversao, PdfsEFontesEstragadosAoAcasoNuncaRebentam) {
     // A file without a usable catalog loads, and fails as a file that does not open.
     if (!r) {
       EXPECT_FALSE(r.erro().empty());
+    } else {
+      EXPECT_EQ(erros_qpdf(r->pdf), "") << i;
     }
   }
 }
@@ -395,6 +418,7 @@ TEST_F(Conversao, PdfsEFontesEstragadosAoAcasoNuncaRebentam) {
 TEST(ConversaoVersao, Pdf20SaiComCabecalho17) {
   auto r = converter_bytes_em_pdfa(teste::pdf_versao_2_0());
   ASSERT_TRUE(r) << r.erro();
+  EXPECT_EQ(problemas_qpdf(r->pdf), "");
   EXPECT_EQ(r->pdf.substr(0, 9), "%PDF-1.7\n");
   Lido lido(r->pdf);
   EXPECT_FALSE(lido.qpdf->getRoot().hasKey("/Version"));
@@ -419,6 +443,7 @@ TEST(ConversaoAvisos, ConteudoEstragadoNaoEscreveNoErroPadrao) {
   const std::string erro_padrao = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(r) << r.erro();
   EXPECT_EQ(erro_padrao, "");
+  EXPECT_EQ(erros_qpdf(r->pdf), "");
 }
 
 TEST(ConversaoBase64, RespostaEComando) {
@@ -430,6 +455,7 @@ TEST(ConversaoBase64, RespostaEComando) {
   auto pdfa = descodificar_base64(r->base64);
   ASSERT_TRUE(pdfa);
   EXPECT_TRUE(analisar_pdf_bytes(*pdfa).pdfa);
+  EXPECT_EQ(problemas_qpdf(*pdfa), "");
 
   auto invalido = converter_pdf_em_pdfa("não é base64!");
   ASSERT_FALSE(invalido);
@@ -449,6 +475,173 @@ TEST(ConversaoBase64, RespostaEComando) {
   auto erro = comando_converter_para_pdfa(ConteudoRecebido::de_base64("@@@@"));
   ASSERT_FALSE(erro);
   EXPECT_THAT(erro.erro(), ::testing::StartsWith("O PDF em base64 é inválido: "));
+}
+
+// A one-page document (object 3) whose page draws the content streams that follow it (objects
+// 4 on): `pagina` completes the page's dictionary.
+std::string pdf_uma_pagina(const std::string& pagina, const std::vector<std::string>& conteudos) {
+  std::vector<std::string> objetos{
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] " + pagina + " >>"};
+  for (const auto& c : conteudos) objetos.push_back(c);
+  return teste::pdf_de_objetos(objetos, "/Root 1 0 R");
+}
+
+std::string stream_de_conteudo(const std::string& dicionario, const std::string& dados) {
+  return "<< " + dicionario + " /Length " + std::to_string(dados.size()) + " >>\nstream\n" + dados +
+         "\nendstream";
+}
+
+std::string deflate(const std::string& dados) {
+  auto comprimidos = deflate_zlib(dados);
+  EXPECT_TRUE(comprimidos) << comprimidos.erro();
+  return comprimidos ? *comprimidos : std::string();
+}
+
+// The page (object 3) lies in object stream 4, whose data does not inflate; the catalog and
+// the page tree are plain objects, so the file opens and names its one page.
+std::string pdf_pagina_em_stream_de_objetos_estragado() {
+  std::string pdf = "%PDF-1.7\n";
+  std::vector<std::size_t> posicao(6, 0);
+  auto objeto = [&](int n, const std::string& corpo) {
+    posicao[n] = pdf.size();
+    pdf += std::to_string(n) + " 0 obj\n" + corpo + "\nendobj\n";
+  };
+  objeto(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  objeto(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  objeto(4, stream_de_conteudo("/Type /ObjStm /N 1 /First 4 /Filter /FlateDecode",
+                               "isto não é deflate"));
+  // Cross-reference entries of 1 + 4 + 2 big-endian bytes: type, then offset (type 1) or
+  // object stream (type 2), then generation or index.
+  std::string entradas;
+  auto entrada = [&](unsigned tipo, std::size_t campo, unsigned outro) {
+    entradas += static_cast<char>(tipo);
+    for (int b = 3; b >= 0; --b) entradas += static_cast<char>((campo >> (8 * b)) & 0xFF);
+    entradas += static_cast<char>(outro >> 8);
+    entradas += static_cast<char>(outro & 0xFF);
+  };
+  posicao[5] = pdf.size();
+  entrada(0, 0, 0xFFFF);
+  entrada(1, posicao[1], 0);
+  entrada(1, posicao[2], 0);
+  entrada(2, 4, 0);
+  entrada(1, posicao[4], 0);
+  entrada(1, posicao[5], 0);
+  objeto(5, stream_de_conteudo("/Type /XRef /Size 6 /W [1 4 2] /Root 1 0 R", entradas));
+  return pdf + "startxref\n" + std::to_string(posicao[5]) + "\n%%EOF\n";
+}
+
+// A page that an independent reader cannot read whole is refused with qpdf's text of it, and
+// no file comes back.
+TEST(ConversaoPaginas, PaginasQueUmLeitorNaoLeInteirasSaoRecusadas) {
+  const std::string catalogo = "<< /Type /Catalog /Pages 2 0 R >>";
+  const std::string pagina = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>";
+  const std::string desenho = "0 0 m 100 100 l S";
+  struct Caso {
+    std::string nome;
+    std::string bytes;
+    std::string erro;  // what follows the prefix, or a part of it
+  };
+  const std::vector<Caso> casos{
+      {"a page in a broken object stream", pdf_pagina_em_stream_de_objetos_estragado(),
+       "página 1: operation for dictionary attempted on object of type null"},
+      {"a page that does not exist",
+       teste::pdf_de_objetos({catalogo, "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>", pagina},
+                             "/Root 1 0 R"),
+       "página 2: operation for dictionary attempted on object of type null"},
+      {"a page that is an array",
+       teste::pdf_de_objetos({catalogo, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "[1 2 3]"},
+                             "/Root 1 0 R"),
+       "página 1: operation for dictionary attempted on object of type array"},
+      {"a tree whose root lists itself",
+       teste::pdf_de_objetos({catalogo, "<< /Type /Pages /Kids [3 0 R 2 0 R] /Count 2 >>", pagina},
+                             "/Root 1 0 R"),
+       "Loop detected in /Pages structure"},
+      {"a deeper node that lists its ancestor",
+       teste::pdf_de_objetos({catalogo, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+                              "<< /Type /Page /Parent 5 0 R /MediaBox [0 0 200 200] >>",
+                              "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R] /Count 1 >>",
+                              "<< /Type /Pages /Parent 4 0 R /Kids [3 0 R 4 0 R] /Count 1 >>"},
+                             "/Root 1 0 R"),
+       "Loop detected in /Pages structure"},
+      {"LZW content with a bad code",
+       pdf_uma_pagina("/Contents 4 0 R",
+                      {stream_de_conteudo("/Filter /LZWDecode", "\xFF\xFF\xFF\xFF")}),
+       "página 1: error decoding stream data for object 4 0: "},
+      {"the second of two content streams",
+       pdf_uma_pagina("/Contents [4 0 R 5 0 R]",
+                      {stream_de_conteudo("", desenho),
+                       stream_de_conteudo("/Filter /FlateDecode", "xx" + deflate(desenho))}),
+       "página 1: error decoding stream data for object 5 0: "},
+      {"a filter no reader knows",
+       pdf_uma_pagina("/Contents 4 0 R", {stream_de_conteudo("/Filter /Desconhecido", desenho)}),
+       "página 1: o stream de conteúdo 4 0 não se pode descodificar"},
+  };
+  for (const auto& c : casos) {
+    auto r = converter_bytes_em_pdfa(c.bytes);
+    if (r) {
+      ADD_FAILURE() << c.nome << ": the conversion answered success";
+      continue;
+    }
+    EXPECT_THAT(r.erro(), ::testing::StartsWith(kErroPaginas)) << c.nome;
+    EXPECT_THAT(r.erro(), HasSubstr(c.erro)) << c.nome;
+  }
+  // The page's command answers the error and no file.
+  auto j =
+      comando_converter_para_pdfa(ConteudoRecebido::de_base64(codificar_base64(casos[0].bytes)));
+  ASSERT_FALSE(j);
+  EXPECT_EQ(j.erro(), kErroPaginas + casos[0].erro);
+}
+
+// What qpdf repairs as it lists the pages, as a reader does, converts; the file written holds
+// the repair and reads whole. A stream that only warns (a deflate stream cut before its end,
+// as many files in use have) is no failure.
+TEST(ConversaoPaginas, DanosQueOLeitorReparaConvertem) {
+  const std::string catalogo = "<< /Type /Catalog /Pages 2 0 R >>";
+  const std::string desenho = "0 0 m 100 100 l S";
+  const std::string comprimido = deflate(desenho);
+  struct Caso {
+    std::string nome;
+    std::string bytes;
+    std::string paginas;  // pdfinfo's count
+    bool limpo;           // qpdf --check finds nothing; else only warnings about the content
+  };
+  const std::vector<Caso> casos{
+      {"a page without Type",
+       teste::pdf_de_objetos({catalogo, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                              "<< /Parent 2 0 R /MediaBox [0 0 200 200] >>"},
+                             "/Root 1 0 R"),
+       "1", true},
+      {"a page listed twice",
+       teste::pdf_de_objetos({catalogo, "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>",
+                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"},
+                             "/Root 1 0 R"),
+       "2", true},
+      {"two pages sharing one content stream",
+       teste::pdf_de_objetos(
+           {catalogo, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R >>",
+            stream_de_conteudo("/Filter /FlateDecode", comprimido)},
+           "/Root 1 0 R"),
+       "2", true},
+      {"a content stream that is missing", pdf_uma_pagina("/Contents 9 0 R", {}), "1", true},
+      {"a deflate stream cut before its end",
+       pdf_uma_pagina("/Contents 4 0 R",
+                      {stream_de_conteudo("/Filter /FlateDecode",
+                                          comprimido.substr(0, comprimido.size() - 4))}),
+       "1", false},
+  };
+  for (const auto& c : casos) {
+    auto r = converter_bytes_em_pdfa(c.bytes);
+    ASSERT_TRUE(r) << c.nome << ": " << r.erro();
+    EXPECT_EQ(c.limpo ? problemas_qpdf(r->pdf) : erros_qpdf(r->pdf), "") << c.nome;
+    const auto caminho = teste::gravar_temporario(r->pdf, "reparado.pdf");
+    const auto pdfinfo = teste::executar("pdfinfo '" + caminho + "'");
+    EXPECT_EQ(pdfinfo.codigo, 0) << c.nome << "\n" << pdfinfo.texto;
+    EXPECT_EQ(teste::campo_pdfinfo(pdfinfo.texto, "Pages"), c.paginas) << c.nome;
+    EXPECT_THAT(pdfinfo.texto, ::testing::Not(HasSubstr("Error"))) << c.nome;
+  }
 }
 
 TEST(ConversaoConcorrente, VariasConversoesAoMesmoTempo) {

@@ -1,11 +1,13 @@
 #pragma once
 
-// Bounds on the page tree of a PDF read from outside, checked before qpdf lists its pages.
+// The pages of a PDF read from outside: bounds on its page tree, checked before qpdf lists its
+// pages, and what makes a page whole.
 
 #include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "comum/resultado.hpp"
 #include "pdf/base/qpdf.hpp"
@@ -26,6 +28,26 @@ inline constexpr std::size_t LIMITE_NIVEIS_ARVORE_PAGINAS = 256;
 std::optional<std::string> excesso_arvore_paginas(
     QPDF& documento, std::size_t limite_paginas = LIMITE_PAGINAS_FICHEIRO,
     std::size_t limite_niveis = LIMITE_NIVEIS_ARVORE_PAGINAS);
+
+// Page content a file may hold in all, decoded: 64 times the file's size, and at least
+// 64 MiB. Page content shrinks a few times when compressed, and pages draw their images as
+// XObjects, not in their content; a few kilobytes of a hostile file may inflate to gigabytes.
+inline constexpr std::size_t CONTEUDO_POR_BYTE_FICHEIRO = 64;
+inline constexpr std::size_t LIMITE_MINIMO_CONTEUDO_PAGINAS = std::size_t{64} << 20;
+std::size_t limite_conteudo_paginas(std::size_t bytes_ficheiro);
+
+// The pages in qpdf's order, once the tree is within the bounds above; the bound passed
+// otherwise. While listing, qpdf repairs what a reader would (a page without `Type`, one
+// listed twice, one written in place), with warnings; it throws on a tree it cannot list (one
+// that loops) and on damage it finds while reading the nodes.
+Resultado<std::vector<QPDFObjectHandle>> listar_paginas(QPDF& documento);
+
+// The same, each page whole as an independent reader needs it: a dictionary whose content
+// streams all decode, within `limite_conteudo` decoded bytes in all (a stream that pages share
+// counted once). Otherwise the reason, after "página {n}: " for the first page at fault, with
+// qpdf's text where it gives one; the document's warnings are then taken to read it.
+Resultado<std::vector<QPDFObjectHandle>> ler_paginas_inteiras(QPDF& documento,
+                                                              std::size_t limite_conteudo);
 
 // The attributes a page takes from its nearest ancestor that has them when it has none itself.
 inline const std::array<std::string, 4> ATRIBUTOS_HERDAVEIS{"/Resources", "/MediaBox", "/CropBox",

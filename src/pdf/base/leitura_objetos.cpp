@@ -7,41 +7,72 @@
 namespace zavel::pdf {
 namespace {
 
-// Keeps the decoded bytes, up to the limit.
+// Keeps the decoded bytes, or only counts them without a destination, up to the limit.
 class Limitado : public Pipeline {
  public:
-  Limitado(std::string& destino, std::size_t limite)
-      : Pipeline("dados limitados", nullptr), d_(destino), limite_(limite) {}
+  Limitado(std::string* destino, std::size_t limite)
+      : Pipeline("dados limitados", nullptr),
+        d_(destino),
+        contados_(destino ? destino->size() : 0),
+        limite_(limite) {}
   void write(unsigned char const* dados, size_t n) override {
-    if (d_.size() > limite_ || n > limite_ - d_.size()) {
+    if (contados_ > limite_ || n > limite_ - contados_) {
       excedido_ = true;
       throw std::length_error("dados demasiado grandes");
     }
-    d_.append(reinterpret_cast<const char*>(dados), n);
+    contados_ += n;
+    if (d_) d_->append(reinterpret_cast<const char*>(dados), n);
   }
   void finish() override {}
   bool excedido() const { return excedido_; }
+  std::size_t contados() const { return contados_; }
 
  private:
-  std::string& d_;
+  std::string* d_;
+  std::size_t contados_;
   std::size_t limite_;
   bool excedido_ = false;
 };
+
+// How the stream went through a pipeline: whether qpdf read it without error, and whether it
+// applied the filters (it does not apply those it lacks at the level asked).
+struct Passagem {
+  bool sem_erro = false;
+  bool filtrado = false;
+};
+
+// Passing the limit is no error here: the pipeline tells it.
+Passagem passar_stream(QPDFObjectHandle stream, Limitado& limitado,
+                       qpdf_stream_decode_level_e nivel, bool suprimir_avisos) {
+  Passagem passagem;
+  try {
+    passagem.sem_erro =
+        stream.pipeStreamData(&limitado, &passagem.filtrado, 0, nivel, suprimir_avisos);
+  } catch (const std::length_error&) {
+    if (!limitado.excedido()) throw;
+  }
+  return passagem;
+}
 
 }  // namespace
 
 bool acrescentar_dados_stream(QPDFObjectHandle stream, std::string& destino, std::size_t limite) {
   const std::size_t antes = destino.size();
-  Limitado limitado(destino, limite);
-  bool lido = false;
-  try {
-    lido = stream.pipeStreamData(&limitado, 0, qpdf_dl_all, true);
-  } catch (const std::length_error&) {
-    if (!limitado.excedido()) throw;
+  Limitado limitado(&destino, limite);
+  if (passar_stream(stream, limitado, qpdf_dl_all, true).filtrado && !limitado.excedido()) {
+    return true;
   }
-  if (lido && !limitado.excedido()) return true;
   destino.resize(antes);
   return false;
+}
+
+DescodificacaoStream descodificar_sem_guardar(QPDFObjectHandle stream, std::size_t& restantes) {
+  Limitado limitado(nullptr, restantes);
+  const auto passagem = passar_stream(stream, limitado, qpdf_dl_specialized, false);
+  if (limitado.excedido()) return DescodificacaoStream::excede_limite;
+  restantes -= limitado.contados();
+  return passagem.sem_erro && passagem.filtrado ? DescodificacaoStream::completa
+                                                : DescodificacaoStream::falhou;
 }
 
 std::string erro_tipo(std::string_view esperado, QPDFObjectHandle objeto) {

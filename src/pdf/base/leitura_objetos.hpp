@@ -3,6 +3,7 @@
 // Reading PDF objects with the texts the object model gives for a value of the wrong type,
 // as both the PDF/A documents and the export jobs report them.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -17,6 +18,13 @@ namespace zavel::pdf {
 // (a hostile stream may inflate to gigabytes); `destino` then holds what came before. A
 // damaged stream may throw, as qpdf does.
 bool acrescentar_dados_stream(QPDFObjectHandle stream, std::string& destino, std::size_t limite);
+
+// Decodes the stream's data as a reader of page content does (every filter but the lossy
+// ones) without keeping it, counting the decoded bytes against `restantes`, which loses what
+// was decoded. qpdf's warning of a failure stays among the document's warnings. A damaged
+// stream may throw, as qpdf does.
+enum class DescodificacaoStream { completa, falhou, excede_limite };
+DescodificacaoStream descodificar_sem_guardar(QPDFObjectHandle stream, std::size_t& restantes);
 
 // qpdf's own wording for an operation on an object of the wrong type.
 std::string erro_tipo(std::string_view esperado, QPDFObjectHandle objeto);

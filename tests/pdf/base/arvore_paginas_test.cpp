@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "apoio/pdf_fixtures.hpp"
 #include "pdf/base/documento_pdf.hpp"
 
@@ -112,6 +114,28 @@ TEST(AtributoHerdado, CadeiaDePaisLongaDemaisERecusada) {
   auto curto = atributo_herdado(pagina, "/Rotate", niveis);
   ASSERT_FALSE(curto.ok());
   EXPECT_EQ(curto.erro(), "árvore de páginas com mais de " + std::to_string(niveis) + " níveis");
+}
+
+TEST(LerPaginasInteiras, ConteudoPartilhadoContaUmaVezEOLimiteRecusa) {
+  // Pages 3 and 4 draw one stream, page 5 another, each of 16 decoded bytes.
+  const std::string stream = "<< /Length 16 >>\nstream\n0 0 m 10 10 l S\n\nendstream";
+  const std::string pagina = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents ";
+  auto doc =
+      carregar({kCatalogo, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+                pagina + "6 0 R >>", pagina + "6 0 R >>", pagina + "7 0 R >>", stream, stream});
+  auto inteiras = ler_paginas_inteiras(*doc.qpdf, 32);
+  ASSERT_TRUE(inteiras.ok()) << inteiras.erro();
+  EXPECT_EQ(inteiras->size(), 3u);
+  auto demais = ler_paginas_inteiras(*doc.qpdf, 31);
+  ASSERT_FALSE(demais.ok());
+  EXPECT_EQ(demais.erro(), "página 3: conteúdo das páginas com mais de 31 bytes descodificados");
+
+  // The limit grows with the file, from a floor, and never wraps round.
+  EXPECT_EQ(limite_conteudo_paginas(2000), LIMITE_MINIMO_CONTEUDO_PAGINAS);
+  EXPECT_EQ(limite_conteudo_paginas(std::size_t{4} << 20),
+            CONTEUDO_POR_BYTE_FICHEIRO * (std::size_t{4} << 20));
+  EXPECT_EQ(limite_conteudo_paginas(std::numeric_limits<std::size_t>::max() / 2),
+            std::numeric_limits<std::size_t>::max());
 }
 
 TEST(FixarAtributosHerdados, ReferenciasFicamEValoresDiretosSaoCopiados) {
