@@ -46,15 +46,6 @@ WebKitWebContext* criar_contexto(const ConfiguracaoAplicacao& configuracao) {
   return contexto;
 }
 
-gboolean correr_tarefa(gpointer dados) {
-  (*static_cast<std::function<void()>*>(dados))();
-  return G_SOURCE_REMOVE;
-}
-
-void libertar_tarefa(gpointer dados) {
-  delete static_cast<std::function<void()>*>(dados);
-}
-
 // Every window closed, as when the user closes them; the last one ends the loop.
 gboolean ao_sinal_terminar(gpointer dados) {
   auto& app = *static_cast<EstadoAplicacao*>(dados);
@@ -120,13 +111,16 @@ void terminar(EstadoAplicacao& app) {
 }  // namespace
 
 Resultado<void> postar(EstadoAplicacao& app, std::function<void()> tarefa) {
-  // On the main thread the task runs at once (GLib calls it directly), so no lock is held:
-  // it may post again. Only the main thread sets `terminado`.
-  std::unique_lock<std::mutex> trinco(app.mutex_postar, std::defer_lock);
-  if (!app.no_fio_principal()) trinco.lock();
+  // On the main thread the task runs at once, so no lock is held: it may post again. Only the
+  // main thread sets `terminado`.
+  if (app.no_fio_principal()) {
+    if (app.terminado.load()) return falha("o ciclo de eventos terminou");
+    tarefa();
+    return {};
+  }
+  std::lock_guard<std::mutex> trinco(app.mutex_postar);
   if (app.terminado.load()) return falha("o ciclo de eventos terminou");
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, correr_tarefa,
-                             new std::function<void()>(std::move(tarefa)), libertar_tarefa);
+  app.fila_principal.juntar(std::move(tarefa));
   return {};
 }
 

@@ -20,6 +20,7 @@
 
 #include "comum/pool_fios.hpp"
 #include "platform/webview/aplicacao.hpp"
+#include "platform/webview/fila_principal.hpp"
 #include "platform/webview/mensagens_bytes.hpp"
 
 namespace zavel::webview {
@@ -78,6 +79,8 @@ struct EstadoAplicacao : std::enable_shared_from_this<EstadoAplicacao> {
   // is refused, one before it runs while the end drains the main context.
   std::mutex mutex_postar;
   std::atomic<bool> terminado{false};
+  // What workers post to the main loop, in order, a bounded batch per turn.
+  FilaPrincipal fila_principal;
 
   bool no_fio_principal() const { return std::this_thread::get_id() == fio_principal; }
   JanelaNativa* procurar(const std::string& rotulo) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/memoria_partilhada.hpp"
+#include "platform/webview/fila_principal.hpp"
 
 namespace zavel::webview {
 namespace {
@@ -39,7 +40,6 @@ constexpr std::size_t kTramasParaEventos = 4096;
 // the loop. Past them, the reading waits for the loop's lower priorities (the window's redraw
 // among them) to have had their turn.
 constexpr int kTramasPorVez = 64;
-constexpr int kPrioridadeCeder = G_PRIORITY_HIGH_IDLE + 30;  // below GDK's redraw (+20)
 
 bool tipo_conhecido(char tipo) {
   switch (static_cast<TipoTrama>(tipo)) {
@@ -179,7 +179,7 @@ void LigacaoDireta::vigiar_leitura(Leitura estado) {
   estado_leitura_ = estado;
   if (estado == Leitura::a_ceder) {
     leitura_ = g_idle_source_new();
-    g_source_set_priority(leitura_, kPrioridadeCeder);
+    g_source_set_priority(leitura_, PRIORIDADE_CEDER);
     g_source_set_callback(leitura_, G_SOURCE_FUNC(+[](gpointer dados) -> gboolean {
                             auto eu = static_cast<LigacaoDireta*>(dados)->shared_from_this();
                             eu->estado_leitura_ = Leitura::parada;
